@@ -1,0 +1,64 @@
+# Everything from a fresh machine: `make run` plays the demo song, `make test` runs every test.
+.PHONY: all deps build run test test-plain test-asan test-tsan bench fuzz format clean
+
+CMAKE_FLAGS := -G Ninja -DWERROR=ON
+JOBS := $(shell nproc)
+
+all: build
+
+deps:
+	@tools/install-deps.sh test
+
+build/build.ninja:
+	cmake -S . -B build $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+build: deps build/build.ninja
+	cmake --build build -j $(JOBS)
+
+run: build
+	build/bin/korvan assets/demo.xm
+
+# Plain, then under AddressSanitizer + UndefinedBehaviorSanitizer, then the code that the timer
+# interrupt shares with the foreground under ThreadSanitizer.
+test: test-plain test-asan test-tsan
+
+test-plain: build
+	cd build && ctest -j $(JOBS) --output-on-failure
+
+build-asan/build.ninja:
+	cmake -S . -B build-asan $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=address,undefined
+
+test-asan: deps build-asan/build.ninja
+	cmake --build build-asan -j $(JOBS)
+	cd build-asan && ctest -j $(JOBS) --output-on-failure -LE no-sanitizer
+
+build-tsan/build.ninja:
+	cmake -S . -B build-tsan $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=thread
+
+test-tsan: deps build-tsan/build.ninja
+	cmake --build build-tsan -j $(JOBS)
+	cd build-tsan && ctest -j $(JOBS) --output-on-failure -L '^(pc|player)$$'
+
+build-release/build.ninja:
+	cmake -S . -B build-release $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release
+
+bench:
+	@tools/install-deps.sh bench
+	$(MAKE) build-release/build.ninja
+	cmake --build build-release -j $(JOBS)
+	@for b in build-release/bin/bench_*; do echo "== $$b"; $$b || exit 1; done
+
+build-fuzz/build.ninja:
+	CC=clang CXX=clang++ cmake -S . -B build-fuzz $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	    -DBUILD_FUZZERS=ON
+
+fuzz:
+	@tools/install-deps.sh fuzz
+	$(MAKE) build-fuzz/build.ninja
+	cmake --build build-fuzz -j $(JOBS)
+
+format:
+	git ls-files '*.cpp' '*.h' | xargs clang-format -i
+
+clean:
+	rm -rf build build-asan build-tsan build-release build-fuzz

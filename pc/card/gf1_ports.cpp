@@ -1,0 +1,150 @@
+// The card's port interface: how port writes become register, voice and memory changes.
+#include <algorithm>
+
+#include "pc/card/gf1_card.h"
+#include "pc/card/gf1_model.h"
+
+namespace pc {
+
+namespace gf1 {
+
+namespace {
+constexpr std::uint64_t one_byte = std::uint64_t{1} << fraction_bits;
+constexpr std::uint64_t low_bits_mask = (std::uint64_t{1} << (7 + fraction_bits)) - 1;
+constexpr std::uint64_t fraction_mask = one_byte - 1;
+} // namespace
+
+std::uint64_t with_high_part(std::uint64_t position, std::uint16_t high) {
+    return (position & low_bits_mask) | (std::uint64_t{high} << (7 + fraction_bits));
+}
+
+std::uint64_t with_low_part(std::uint64_t position, std::uint16_t low) {
+    std::uint64_t address_bits = static_cast<std::uint64_t>(low >> 9) << fraction_bits;
+    std::uint64_t fraction = static_cast<std::uint64_t>(low & 0x1FFu) << (fraction_bits - 9);
+    return (position & ~low_bits_mask) | address_bits | (fraction & fraction_mask);
+}
+
+void Model::write_register(std::uint8_t reg, std::uint16_t value, bool /*word_write*/) {
+    // 8-bit registers take the byte written to the high data port.
+    auto byte = static_cast<std::uint8_t>(value >> 8);
+    Voice& v = voices[voice_select & 31];
+    switch (reg) {
+    case 0x00: v.control = byte; break;
+    case 0x01: v.frequency = value; break;
+    case 0x02: v.loop_start = with_high_part(v.loop_start, value); break;
+    case 0x03: v.loop_start = with_low_part(v.loop_start, value); break;
+    case 0x04: v.loop_end = with_high_part(v.loop_end, value); break;
+    case 0x05: v.loop_end = with_low_part(v.loop_end, value); break;
+    case 0x06: v.ramp_rate = byte; break;
+    case 0x07: v.ramp_start = byte; break;
+    case 0x08: v.ramp_end = byte; break;
+    case 0x09:
+        v.volume = value;
+        v.ramp_level = value >> 4;
+        break;
+    case 0x0A: v.position = with_high_part(v.position, value); break;
+    case 0x0B: v.position = with_low_part(v.position, value); break;
+    case 0x0C: v.pan = byte & 0x0F; break;
+    case 0x0D: v.ramp_control = byte; break;
+    case 0x0E: active_voices_register = byte; break;
+    case 0x43: dram_address = (dram_address & 0xFF0000u) | value; break;
+    case 0x44: dram_address = (dram_address & 0x00FFFFu) | (std::uint32_t{byte} << 16); break;
+    default: break; // DMA, timers, sampling and reset: nothing the player programs
+    }
+}
+
+} // namespace gf1
+
+namespace {
+enum Offset : std::uint16_t {
+    mix_control_port = 0x000,
+    irq_status_port = 0x006,
+    voice_select_port = 0x102,
+    register_select_port = 0x103,
+    data_low_port = 0x104,
+    data_high_port = 0x105,
+    dram_data_port = 0x107,
+};
+} // namespace
+
+Gf1Card::Gf1Card(std::uint16_t base_port)
+    : base_(base_port), model_(std::make_unique<gf1::Model>()) {
+    model_->memory.assign(memory_size, 0);
+}
+
+Gf1Card::~Gf1Card() = default;
+
+void Gf1Card::attach(PortBus& bus) {
+    bus.attach(base_, static_cast<std::uint16_t>(base_ + 0x0F), this);
+    bus.attach(static_cast<std::uint16_t>(base_ + 0x100), static_cast<std::uint16_t>(base_ + 0x10F),
+               this);
+}
+
+void Gf1Card::out8(std::uint16_t port, std::uint8_t value) {
+    gf1::Model& m = *model_;
+    switch (static_cast<std::uint16_t>(port - base_)) {
+    case mix_control_port: m.mix_control = value; break;
+    case voice_select_port: m.voice_select = value; break;
+    case register_select_port: m.register_select = value; break;
+    case data_low_port: m.data_low_latch = value; break;
+    case data_high_port:
+        m.write_register(m.register_select,
+                         static_cast<std::uint16_t>(value << 8 | m.data_low_latch), false);
+        break;
+    case dram_data_port:
+        if (m.dram_address < memory_size) m.memory[m.dram_address] = value;
+        break;
+    default: break;
+    }
+}
+
+void Gf1Card::out16(std::uint16_t port, std::uint16_t value) {
+    if (port - base_ != data_low_port) return PortDevice::out16(port, value);
+    gf1::Model& m = *model_;
+    m.data_low_latch = static_cast<std::uint8_t>(value);
+    m.write_register(m.register_select, value, true);
+}
+
+std::uint8_t Gf1Card::in8(std::uint16_t port) {
+    const gf1::Model& m = *model_;
+    switch (static_cast<std::uint16_t>(port - base_)) {
+    case dram_data_port: return memory(m.dram_address);
+    case irq_status_port: return 0; // no interrupt is ever pending
+    default: return 0xFF;
+    }
+}
+
+Gf1VoiceState Gf1Card::voice(int v) const {
+    const gf1::Voice& s = model_->voices[static_cast<std::size_t>(v & 31)];
+    auto byte_address = [](std::uint64_t p) {
+        return static_cast<std::uint32_t>(p >> gf1::fraction_bits);
+    };
+    return {s.control,
+            s.frequency,
+            byte_address(s.loop_start),
+            byte_address(s.loop_end),
+            s.ramp_rate,
+            s.ramp_start,
+            s.ramp_end,
+            s.volume,
+            byte_address(s.position),
+            static_cast<std::uint16_t>((s.position >> (gf1::fraction_bits - 9)) & 0x1FF),
+            s.pan,
+            s.ramp_control};
+}
+
+std::uint8_t Gf1Card::memory(std::uint32_t address) const {
+    return address < memory_size ? model_->memory[address] : 0;
+}
+
+bool Gf1Card::output_enabled() const {
+    return (model_->mix_control & 0x02) == 0;
+}
+std::uint8_t Gf1Card::mix_control() const {
+    return model_->mix_control;
+}
+int Gf1Card::active_voices() const {
+    return (model_->active_voices_register & 0x1F) + 1;
+}
+
+} // namespace pc

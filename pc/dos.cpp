@@ -1,0 +1,46 @@
+#include "pc/dos.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <vector>
+
+#include "pc/shell.h"
+
+namespace dos {
+
+namespace {
+// Long enough that a polling key loop costs next to nothing, short enough to redraw a row in time.
+constexpr int kbhit_wait_ms = 5;
+} // namespace
+
+int console_printf(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    va_list copy;
+    va_copy(copy, args);
+    int length = std::vsnprintf(nullptr, 0, format, copy);
+    va_end(copy);
+    if (length < 0) {
+        va_end(args);
+        return length;
+    }
+    std::vector<char> text(static_cast<std::size_t>(length) + 1);
+    std::vsnprintf(text.data(), text.size(), format, args);
+    va_end(args);
+    console_write(std::string_view(text.data(), static_cast<std::size_t>(length)));
+    return length;
+}
+
+bool kbhit() {
+    return pc::machine().keyboard.hit(kbhit_wait_ms);
+}
+
+int getch() {
+    return pc::machine().keyboard.get();
+}
+
+int spawn_shell() {
+    return pc::run_shell();
+}
+
+} // namespace dos

@@ -1,0 +1,76 @@
+// The stand-in PC: one machine with its port bus, timer chip, vector table, text screen, keyboard
+// and the sound card, and the one clock that drives them.
+//
+// Machine time advances only with the sound: whoever consumes audio asks for frames, and the
+// machine renders the card up to the next timer interrupt, runs the interrupt, and so on. Real-time
+// play and offline rendering are the same loop; nothing in it reads the wall clock.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "pc/bus.h"
+#include "pc/card/gf1_card.h"
+#include "pc/keyboard.h"
+#include "pc/text_screen.h"
+#include "pc/timer_chip.h"
+#include "pc/vectors.h"
+
+namespace pc {
+
+// Where the card sits: the base port that ULTRASND describes ("220,..." and so on), else 0x220.
+std::uint16_t card_base_from_environment();
+// The base port named by the first three characters of an ULTRASND value, if they name one.
+std::optional<std::uint16_t> card_base_from_setting(std::string_view ultrasnd);
+
+struct MachineConfig {
+    std::uint16_t card_base = 0x220;
+};
+
+class Machine {
+public:
+    Machine();
+    ~Machine();
+
+    // Everything back to power-on: devices fresh, card memory cleared, time 0, vectors as the BIOS
+    // leaves them, screen in mode 3. Must not be called while another thread runs the machine.
+    void power_on(const MachineConfig& config);
+
+    PortBus bus;
+    TimerChip timer;
+    VectorTable vectors;
+    TextScreen screen;
+    Keyboard keyboard;
+    Gf1Card& card() { return *card_; }
+
+    // Console output of the programs (code page 437). It goes to standard output as UTF-8, or into
+    // video memory at the cursor while the text screen is what the user sees.
+    void console_write(std::string_view cp437_text);
+    void set_console_on_screen(bool on) { console_on_screen_ = on; }
+    bool console_on_screen() const { return console_on_screen_; }
+
+    // The clock. Renders `frames` stereo frames at `rate` Hz into `out` and runs every timer
+    // interrupt that falls due in between, at its exact place among the frames.
+    void run(float* out, std::size_t frames, unsigned rate);
+    // Machine time in timer-chip input clocks.
+    std::uint64_t time_clocks() const;
+    std::uint64_t interrupts_run() const { return interrupts_run_; }
+
+private:
+    std::unique_ptr<Gf1Card> card_;
+    bool console_on_screen_ = false;
+    // Time in units of 1 / (input clock x rate) seconds, so that frames and timer periods both
+    // count exactly.
+    unsigned rate_ = 0;
+    std::uint64_t units_ = 0;
+    std::uint64_t next_interrupt_units_ = 0;
+    std::uint64_t interrupts_run_ = 0;
+};
+
+// The one machine the programs run on.
+Machine& machine();
+
+} // namespace pc

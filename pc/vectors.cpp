@@ -1,0 +1,7 @@
+#include "pc/vectors.h"
+
+namespace pc {
+
+void bios_user_tick() {}
+
+} // namespace pc

@@ -1,0 +1,25 @@
+// The playback clock: the timer interrupt that schedules envelopes, ticks and rows.
+#pragma once
+
+#include <cstdint>
+
+#include "pc/dos.h"
+#include "player/types.h"
+
+namespace korvan {
+
+extern double wticks;
+extern dos::InterruptHandler prev_int_1c;
+extern std::uint8_t volticks;
+extern Shared<std::uint8_t> Pause_Timer_Var;
+
+void init_timer();
+void reset_timer();
+void Pause_Timer();
+void Continue_Timer();
+void timer_rtn();
+void Process_Envelopes();
+void Process_TickEffects();
+void Process_Row();
+
+} // namespace korvan

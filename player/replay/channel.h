@@ -1,0 +1,70 @@
+// The channel records and the song position.
+#pragma once
+
+#include <cstdint>
+
+#include "player/types.h"
+
+namespace korvan {
+
+struct Channel_Type {
+    std::uint8_t note;
+    std::int32_t period;
+    word freq;
+    Shared<std::int16_t> volume; // the status display reads it while the interrupt plays
+    std::uint8_t effect;
+    std::uint8_t old_effect;
+    std::uint8_t param;
+    std::uint8_t veffect;
+    std::uint8_t inst_no;
+    word smpno;
+    std::int16_t porta;
+    std::uint8_t last_note;
+    std::uint8_t dest_note;
+    std::uint8_t Start_note;
+    std::int16_t finetune;
+    std::int16_t last_param;
+    std::int16_t vol_val;
+    std::int16_t vol_pos;
+    std::int16_t vol_pt1;
+    std::int16_t vol_pt2;
+    std::int16_t pan_val;
+    std::int16_t pan_pos;
+    std::int16_t pan_pt1;
+    std::int16_t pan_pt2;
+    std::uint8_t is_vol_env;
+    std::uint8_t is_vol_sus;
+    std::uint8_t is_vol_loop;
+    std::uint8_t is_pan_env;
+    std::uint8_t is_pan_sus;
+    std::uint8_t is_pan_loop;
+    std::uint8_t Wait_Keyoff;
+    std::int32_t last_period;
+    std::int32_t dest_period;
+    std::int32_t vibpos;
+    std::int32_t vib_depth;
+    std::int32_t vib_rate;
+    std::int32_t Startadd;
+    std::uint8_t ret_count;
+};
+
+inline constexpr int max_channels = 32;
+extern Channel_Type Channel[max_channels];
+
+// Song position. Songpos, Row, Break_The_Pattern and row_changed are shared with the foreground.
+extern Shared<word> Songpos;
+extern Shared<word> Row;
+extern word maxrows;
+extern std::uint8_t* pos_patt;
+extern Shared<std::uint8_t> Break_The_Pattern;
+extern Shared<std::uint8_t> row_changed;
+
+// Per channel entry, during row processing.
+extern std::uint8_t replay_note;
+extern std::uint8_t replay_freq;
+extern std::uint8_t p_note, p_inst, p_vol, p_eff, p_para;
+
+void Init_Channels();
+void NewPattern(std::uint8_t patno);
+
+} // namespace korvan

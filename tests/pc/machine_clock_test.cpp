@@ -1,0 +1,64 @@
+#include <gtest/gtest.h>
+
+#include "pc/dos.h"
+#include "support/fresh_machine.h"
+
+namespace {
+
+using testing_support::FreshMachine;
+
+std::vector<std::uint64_t> g_interrupt_times;
+void record_time() {
+    g_interrupt_times.push_back(pc::machine().bus.time());
+}
+
+class MachineClock : public FreshMachine {
+protected:
+    void set_reload(std::uint16_t reload) {
+        dos::outp(0x43, 0x36);
+        dos::outp(0x40, static_cast<std::uint8_t>(reload));
+        dos::outp(0x40, static_cast<std::uint8_t>(reload >> 8));
+    }
+};
+
+TEST_F(MachineClock, InterruptsComeAtTheTimerRateWhateverTheSliceSizes) {
+    set_reload(11697);
+    g_interrupt_times.clear();
+    dos::set_vector(0x1C, &record_time);
+    std::vector<float> buffer(2 * 1000);
+    // Ten seconds of sound in awkward slices.
+    std::size_t left = 480000;
+    for (std::size_t slice = 1; left > 0; slice = slice * 7 % 997 + 1) {
+        std::size_t n = std::min(left, slice);
+        machine().run(buffer.data(), n, 48000);
+        left -= n;
+    }
+    // 10 s x 1193182 / 11697 = 1020.07 interrupts.
+    ASSERT_EQ(g_interrupt_times.size(), 1020u);
+    for (std::size_t i = 0; i < g_interrupt_times.size(); ++i) {
+        // Each interrupt runs on the first frame boundary at or after its exact time.
+        std::uint64_t exact = (i + 1) * 11697;
+        EXPECT_GE(g_interrupt_times[i] + 1, exact);
+        EXPECT_LE(g_interrupt_times[i], exact + 1193182 / 48000 + 1);
+    }
+}
+
+TEST_F(MachineClock, TheBiosTickIsOnVector1CAtPowerOn) {
+    EXPECT_EQ(dos::get_vector(0x1C), &pc::bios_user_tick);
+    run_frames(48000);
+    EXPECT_EQ(machine().interrupts_run(), 18u) << "18.2 interrupts a second at the BIOS rate";
+}
+
+TEST(CardBase, FirstThreeCharactersOfUltrasndNameThePort) {
+    struct Case {
+        const char* setting;
+        std::optional<std::uint16_t> port;
+    };
+    for (Case c : {Case{"240,1,1,11,5", 0x240}, Case{"2200", 0x220}, Case{"290", 0x290},
+                   Case{"200", 0x200}, Case{"2A0", std::nullopt}, Case{"22", std::nullopt},
+                   Case{"", std::nullopt}, Case{"330", std::nullopt}}) {
+        EXPECT_EQ(pc::card_base_from_setting(c.setting), c.port) << c.setting;
+    }
+}
+
+} // namespace
