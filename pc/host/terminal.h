@@ -1,0 +1,28 @@
+// The terminal as the PC's screen and keyboard.
+//
+// When standard output is a terminal, the machine's text screen is shown there and the programs'
+// console output lands in video memory at the cursor, as on the PC; otherwise nothing is drawn and
+// the console goes to standard output as plain UTF-8 lines. Keys come from standard input in any
+// case. The terminal is given back in its normal mode at exit, whether normal, by error or by a
+// signal, with the last screen left visible.
+#pragma once
+
+#include <chrono>
+#include <string>
+
+#include "pc/machine.h"
+
+namespace pc::host {
+
+// Takes the terminal over for `machine`: screen (when standard output is a terminal), keyboard,
+// the shell's handover, and the clean-up at exit. Returns whether the screen is shown; when it is
+// not, `why_not` says why.
+bool attach_terminal(Machine& machine, std::string* why_not);
+
+// From `when` on, every look for a key finds Escape: a time limit on play.
+void press_escape_at(std::chrono::steady_clock::time_point when);
+
+// The terminal back in its normal mode, the last screen left visible. Runs by itself at exit.
+void detach_terminal();
+
+} // namespace pc::host
