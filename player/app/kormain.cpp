@@ -1,0 +1,7 @@
+#include "player/app/kormain.h"
+
+namespace korvan {
+
+constinit const picture::Image KORMAIN = picture::draw_kormain();
+
+} // namespace korvan
