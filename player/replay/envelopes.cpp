@@ -18,25 +18,40 @@ constexpr std::int16_t position_limit = 324;
 // One envelope of an instrument as the file gives it, with every count and index limited to the
 // 12 points that are stored.
 struct EnvelopeShape {
-    const word* points; // 12 (x, y) pairs
-    int count;          // points in use, at most 12
+    const inst_header* ih;
+    bool panning; // which of the instrument's two envelopes
+    int count;    // points in use, at most 12
     int sustain;
     int loop_start;
     int loop_end;
 
     int clamp_index(int index) const { return std::clamp(index, 0, count - 1); }
-    std::int32_t x(int index) const { return points[2 * clamp_index(index)]; }
-    std::int32_t y(int index) const { return points[2 * clamp_index(index) + 1]; }
+    // Point k is the pair of words 2k (position) and 2k + 1 (value).
+    std::int32_t word_at(int k) const {
+        return panning ? ih->pan_envelope[k] : ih->vol_envelope[k];
+    }
+    std::int32_t x(int index) const { return word_at(2 * clamp_index(index)); }
+    std::int32_t y(int index) const { return word_at(2 * clamp_index(index) + 1); }
 };
 
-EnvelopeShape shape(const word* points, int count, int sustain, int loop_start, int loop_end) {
-    EnvelopeShape e{points, std::min(count, 12), sustain, loop_start, loop_end};
+// Counts and indices limited to the stored points.
+EnvelopeShape limited(EnvelopeShape e) {
+    e.count = std::min(e.count, 12);
     if (e.count > 0) {
-        e.sustain = e.clamp_index(sustain);
-        e.loop_start = e.clamp_index(loop_start);
-        e.loop_end = e.clamp_index(loop_end);
+        e.sustain = e.clamp_index(e.sustain);
+        e.loop_start = e.clamp_index(e.loop_start);
+        e.loop_end = e.clamp_index(e.loop_end);
     }
     return e;
+}
+
+EnvelopeShape volume_shape(const inst_header& ih) {
+    return limited(EnvelopeShape{&ih, false, ih.num_vol_points, ih.vol_sustain_p,
+                                 ih.vol_loop_startp, ih.vol_loop_endp});
+}
+EnvelopeShape panning_shape(const inst_header& ih) {
+    return limited(EnvelopeShape{&ih, true, ih.num_pan_points, ih.pan_sustain_p, ih.pan_loop_startp,
+                                 ih.pan_loop_endp});
 }
 
 // The envelope state of one channel: the fields of one of its two envelopes.
@@ -96,8 +111,7 @@ void Process_Vol_Env() {
         if (ch.is_vol_env != 1 || ch.Wait_Keyoff == 1 || ch.vol_pos >= position_limit ||
             ih == nullptr || std::min<int>(ih->num_vol_points, 12) <= 1)
             continue;
-        EnvelopeShape e = shape(ih->vol_envelope, ih->num_vol_points, ih->vol_sustain_p,
-                                ih->vol_loop_startp, ih->vol_loop_endp);
+        EnvelopeShape e = volume_shape(*ih);
         EnvelopeState s{ch.vol_val, ch.vol_pos, ch.vol_pt1, ch.vol_pt2, ch.is_vol_loop == 1};
         ++ch.vol_pos;
         if (ch.vol_pos == e.x(ch.vol_pt2)) {
@@ -118,8 +132,7 @@ void Process_Pan_Env() {
         if (ch.is_pan_env != 1 || ch.pan_pos >= position_limit || ih == nullptr ||
             std::min<int>(ih->num_pan_points, 12) <= 1)
             continue;
-        EnvelopeShape e = shape(ih->pan_envelope, ih->num_pan_points, ih->pan_sustain_p,
-                                ih->pan_loop_startp, ih->pan_loop_endp);
+        EnvelopeShape e = panning_shape(*ih);
         EnvelopeState s{ch.pan_val, ch.pan_pos, ch.pan_pt1, ch.pan_pt2, ch.is_pan_loop == 1};
         ++ch.pan_pos;
         if (ch.pan_pos == e.x(ch.pan_pt2)) {
