@@ -7,8 +7,9 @@ const sample_header* channel_sample(const Channel_Type& ch) {
     return insts[ch.inst_no].sheader[ch.smpno];
 }
 
-bool sample_playable(const sample_header* s) {
-    return s != nullptr && s->sample_length > 0;
+const sample_header* playable_sample(const Channel_Type& ch) {
+    const sample_header* s = channel_sample(ch);
+    return s != nullptr && sampdata[ch.inst_no][ch.smpno] != nullptr ? s : nullptr;
 }
 
 SampleStart sample_start(const sample_header& s) {

@@ -13,8 +13,9 @@ namespace korvan {
 // The record insts[inst_no].sheader[smpno], or null when the channel has none.
 const sample_header* channel_sample(const Channel_Type& ch);
 
-// A sample can be started only when it has a header and data in card memory.
-bool sample_playable(const sample_header* s);
+// The channel's sample record when the sample can be started: it has a header and its data went
+// to card memory (the loader keeps decoded data exactly for those). Null otherwise.
+const sample_header* playable_sample(const Channel_Type& ch);
 
 // The voice-start arguments of a sample: play from begin, loop (as mode says) between start and
 // end, or stop at end.

@@ -63,8 +63,7 @@ void volume_slide(word i, std::uint8_t para) {
 
 void sample_offset(word i) {
     Channel_Type& ch = Channel[i];
-    const sample_header* s = channel_sample(ch);
-    if (sample_playable(s)) {
+    if (const sample_header* s = playable_sample(ch)) {
         SampleStart st = sample_start(*s);
         // No memory: parameter 0 starts from the sample's beginning.
         dword begin = st.begin + dword{ch.param} * 256;

@@ -34,8 +34,8 @@ void retrigger(std::uint8_t i) {
     ch.ret_count = static_cast<std::uint8_t>(ch.ret_count - 1);
     if (ch.ret_count != 0) return;
     ch.ret_count = y;
-    const sample_header* s = channel_sample(ch);
-    if (!sample_playable(s)) return;
+    const sample_header* s = playable_sample(ch);
+    if (s == nullptr) return;
     SampleStart st = sample_start(*s);
     UltraRestartVoice(i, st.begin, st.start, st.end, st.mode, start_volume(ch), st.is_16);
 }

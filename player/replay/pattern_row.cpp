@@ -148,8 +148,8 @@ void take_note(Channel_Type& ch, int c, std::uint8_t s_note) {
 
 void start_voice(const Channel_Type& ch, int c) {
     if (ch.note == 0 || ch.note >= 120 || (!replay_note && !replay_freq)) return;
-    const sample_header* s = channel_sample(ch);
-    if (!sample_playable(s)) {
+    const sample_header* s = playable_sample(ch);
+    if (s == nullptr) {
         // A sample without a header or without data leaves the channel silent.
         if (replay_note) UltraStopVoice(c);
         return;

@@ -35,4 +35,11 @@ Accesses operator+(Accesses a, const Accesses& b) {
 
 } // namespace gf1_ports
 
+std::vector<pc::PortAccess> written(const std::vector<pc::PortAccess>& accesses) {
+    std::vector<pc::PortAccess> out = untimed(accesses);
+    for (auto& a : out)
+        if (a.direction == pc::PortDirection::In) a.value = 0;
+    return out;
+}
+
 } // namespace testing_support

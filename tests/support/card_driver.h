@@ -25,4 +25,8 @@ Accesses delay(std::uint8_t value_read = 0);
 Accesses operator+(Accesses a, const Accesses& b);
 } // namespace gf1_ports
 
+// The record without time stamps and with the values of port reads set to 0: the order and the
+// values written, as the driver's sequences are compared.
+std::vector<pc::PortAccess> written(const std::vector<pc::PortAccess>& accesses);
+
 } // namespace testing_support
