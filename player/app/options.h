@@ -1,0 +1,35 @@
+// The command line: the module name first, then options.
+//
+//   korvan MODULE.XM [--render OUT.wav|OUT.flac] [--seconds N] [--rate HZ] [--trace FILE]
+//
+// The first argument is always the module name, passed on unchanged. Options come after it, as
+// "--name value" or "--name=value"; any other argument is ignored.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace korvan {
+
+struct Options {
+    std::string module;
+    std::string render_path;       // empty: play in real time
+    std::optional<double> seconds; // a limit on song time
+    unsigned rate = 48000;         // output frames per second
+    std::string trace_path;        // empty: no trace
+    std::string error;             // a known option with a missing or bad value
+};
+
+inline constexpr unsigned min_rate = 8000;
+inline constexpr unsigned max_rate = 192000;
+inline constexpr double max_seconds = 24 * 60 * 60;
+
+// Reads argv[1] and what follows it; argc must be at least 2.
+Options parse_options(int argc, const char* const* argv);
+
+// "-h" or "--help" as the first argument.
+bool asks_for_help(const char* first_argument);
+// The usage with the options and keys, for "korvan --help".
+const char* usage_text();
+
+} // namespace korvan

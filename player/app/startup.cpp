@@ -1,0 +1,44 @@
+#include "player/app/startup.h"
+
+#include <cstring>
+
+#include "player/app/kormain.h"
+#include "player/app/screens.h"
+#include "player/app/scrnio.h"
+#include "player/clock/tempo.h"
+#include "player/clock/timer.h"
+#include "player/gf1/gus.h"
+#include "player/replay/channel.h"
+#include "player/song/instrument_table.h"
+#include "player/song/xm_loader.h"
+#include "player/song/xm_records.h"
+
+namespace korvan {
+
+void start_up(const char* modulename) {
+    Init_Gus(0x220); // the base port when ULTRASND names none
+    speaker_off();
+    Break_The_Pattern = 0;
+    Init_Instruments();
+    Init_Channels();
+    // The playing screen before loading, so that the loader's progress shows in its status row.
+    std::memcpy(screen, KORMAIN.data(), KORMAIN.size());
+    load_module(modulename);
+    row_changed = 0;
+    Set_Timer_Defaults();
+    // Stored one below the song's values, in 16-bit arithmetic: a header value of 0 becomes
+    // 0xFFFF, of which the clock keeps 255.
+    SetTimer(static_cast<word>(xmh.default_bpm - 1), static_cast<word>(xmh.default_tempo - 1));
+    for (int i = 0; i < 32; ++i) UltraSetPanning(i, 32);
+    init_timer();
+    speaker_on();
+    cls();
+    show_mainscreen();
+}
+
+void shut_down() {
+    reset_timer();
+    stop_gus();
+}
+
+} // namespace korvan

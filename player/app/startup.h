@@ -1,0 +1,16 @@
+// The player's life outside the key loop: start-up in its fixed order, and shutdown.
+#pragma once
+
+namespace korvan {
+
+// Everything from the card to the playing screen: the card set up with its output off, the
+// placeholders and channels, the playing screen, the song loaded and uploaded, the clock set and
+// installed, the output on, and the playing screen drawn afresh. Ends the program through
+// korerror when the song cannot be loaded.
+void start_up(const char* modulename);
+
+// The clock removed (the replay stops at once), then every voice stopped and the output off. The
+// screen stays as it is.
+void shut_down();
+
+} // namespace korvan
