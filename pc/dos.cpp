@@ -9,8 +9,9 @@
 namespace dos {
 
 namespace {
-// Long enough that a polling key loop costs next to nothing, short enough to redraw a row in time.
-constexpr int kbhit_wait_ms = 5;
+// Long enough that a polling key loop costs next to nothing. The host ends the wait early when a
+// key comes or the interrupt has news for the loop (a finished row), so nothing waits this long.
+constexpr int kbhit_wait_ms = 50;
 } // namespace
 
 int console_printf(const char* format, ...) {

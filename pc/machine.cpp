@@ -94,8 +94,14 @@ void Machine::run(float* out, std::size_t frames, unsigned rate) {
             next_interrupt_units_ += std::uint64_t{timer.period_clocks()} * rate_;
             ++interrupts_run_;
             if (InterruptHandler handler = vectors.get(0x1C)) handler();
+            if (interrupt_observer_) interrupt_observer_();
         }
     }
+}
+
+void Machine::set_interrupt_observer(std::function<void()> observer) {
+    cpu::Hold hold;
+    interrupt_observer_ = std::move(observer);
 }
 
 Machine& machine() {

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -58,6 +59,9 @@ public:
     // Machine time in timer-chip input clocks.
     std::uint64_t time_clocks() const;
     std::uint64_t interrupts_run() const { return interrupts_run_; }
+    // Called on the clock's thread right after every timer interrupt, holding the processor: how
+    // the host learns that the interrupt may have news for the foreground.
+    void set_interrupt_observer(std::function<void()> observer);
 
 private:
     std::unique_ptr<Gf1Card> card_;
@@ -68,6 +72,7 @@ private:
     std::uint64_t units_ = 0;
     std::uint64_t next_interrupt_units_ = 0;
     std::uint64_t interrupts_run_ = 0;
+    std::function<void()> interrupt_observer_;
 };
 
 // The one machine the programs run on.

@@ -1,6 +1,7 @@
 #include "pc/host/terminal.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -36,6 +37,7 @@ Session& session() {
 // terminal back.
 volatile std::sig_atomic_t terminate_signal = 0;
 volatile std::sig_atomic_t size_changed = 0;
+std::atomic<bool> loop_woken{false};
 int wake_pipe[2] = {-1, -1};
 termios normal_mode{};
 bool have_normal_mode = false;
@@ -50,6 +52,12 @@ void restore_terminal_now() {
     }
 }
 
+void poke_wake_pipe() {
+    char byte = 0;
+    ssize_t ignored = write(wake_pipe[1], &byte, 1);
+    (void)ignored;
+}
+
 extern "C" void on_signal(int number) {
     int saved_errno = errno;
     if (number == SIGWINCH) {
@@ -61,9 +69,7 @@ extern "C" void on_signal(int number) {
     } else {
         terminate_signal = number;
     }
-    char byte = 0;
-    ssize_t ignored = write(wake_pipe[1], &byte, 1);
-    (void)ignored;
+    poke_wake_pipe();
     errno = saved_errno;
 }
 
@@ -98,7 +104,6 @@ void feed_keyboard(int max_wait_ms) {
     const TextScreen& screen = machine.screen;
     Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(max_wait_ms);
     for (;;) {
-        drain_wake_pipe();
         if (terminate_signal != 0) std::exit(128 + terminate_signal);
         if (size_changed) {
             size_changed = 0;
@@ -114,9 +119,11 @@ void feed_keyboard(int max_wait_ms) {
         Clock::duration frame = s.presenter.time_to_next_frame(screen);
         if (frame != Clock::duration::max()) until = std::min(until, now + frame);
         if (s.escape_at) until = std::min(until, *s.escape_at);
-        std::string keys = s.input.wait(until, wake_pipe[0]);
+        bool woken = false;
+        std::string keys = s.input.wait(until, wake_pipe[0], &woken);
+        if (woken) drain_wake_pipe();
         for (char key : keys) machine.keyboard.type(static_cast<std::uint8_t>(key));
-        if (!keys.empty()) return;
+        if (!keys.empty() || loop_woken.exchange(false)) return;
         if (Clock::now() >= deadline) return;
     }
 }
@@ -166,6 +173,10 @@ bool attach_terminal(Machine& machine, std::string* why_not) {
 
 void press_escape_at(Clock::time_point when) {
     session().escape_at = when;
+}
+
+void wake_key_wait() {
+    if (wake_pipe[1] >= 0 && !loop_woken.exchange(true)) poke_wake_pipe();
 }
 
 void detach_terminal() {

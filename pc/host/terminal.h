@@ -22,6 +22,10 @@ bool attach_terminal(Machine& machine, std::string* why_not);
 // From `when` on, every look for a key finds Escape: a time limit on play.
 void press_escape_at(std::chrono::steady_clock::time_point when);
 
+// Ends a wait for a key at once, without a key, so that the program's loop looks at what the
+// interrupt changed. Safe to call from any thread, also while nobody waits.
+void wake_key_wait();
+
 // The terminal back in its normal mode, the last screen left visible. Runs by itself at exit.
 void detach_terminal();
 

@@ -29,7 +29,7 @@ TerminalInput::Clock::time_point TerminalInput::decision_due() const {
     return last_input_ + std::chrono::milliseconds(TerminalKeyDecoder::escape_wait_ms);
 }
 
-std::string TerminalInput::wait(Clock::time_point until, int wake_fd) {
+std::string TerminalInput::wait(Clock::time_point until, int wake_fd, bool* woken) {
     std::string keys;
     if (decoder_.pending()) until = std::min(until, decision_due());
     Clock::time_point now = Clock::now();
@@ -37,6 +37,7 @@ std::string TerminalInput::wait(Clock::time_point until, int wake_fd) {
         std::chrono::ceil<std::chrono::milliseconds>(std::max(until - now, Clock::duration{}));
     pollfd fds[2] = {{at_end_ ? -1 : STDIN_FILENO, POLLIN, 0}, {wake_fd, POLLIN, 0}};
     int ready = poll(fds, 2, static_cast<int>(left.count()));
+    if (woken) *woken = ready > 0 && (fds[1].revents & POLLIN);
     if (ready > 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
         char buffer[256];
         ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);

@@ -23,10 +23,10 @@ public:
     bool is_terminal() const { return captured_; }
     const termios* original_mode() const { return captured_ ? &original_ : nullptr; }
 
-    // Waits until a key arrives, `wake_fd` becomes readable, or `until` passes, and returns the PC
-    // key bytes that came (often none). A lone Escape comes out once the terminal has been quiet
-    // for a moment after it.
-    std::string wait(Clock::time_point until, int wake_fd);
+    // Waits until a key arrives, `wake_fd` becomes readable (then `woken` is set), or `until`
+    // passes, and returns the PC key bytes that came (often none). A lone Escape comes out once
+    // the terminal has been quiet for a moment after it.
+    std::string wait(Clock::time_point until, int wake_fd, bool* woken);
     // When a held-back Escape will be decided, if one is held.
     Clock::time_point decision_due() const;
     bool deciding() const { return decoder_.pending(); }
