@@ -76,7 +76,7 @@ TEST_F(Clock, TicksAndRowsFollowTheStoredTempo) {
     };
     // Ticks per interrupt: stored BPM / 255; rows every Speed + 1 ticks.
     for (Case c : {Case{125, 6, 1020, 82},  // 1020 x 124/255 / 6 = 82.7
-                   Case{256, 6, 700, 99},   // BPM 255: a tick at every interrupt but the first
+                   Case{256, 6, 700, 116},  // BPM 255: a tick at every interrupt but the first
                    Case{256, 1, 30, 29},    // speed 0: a row at every tick
                    Case{256, 256, 1000, 3}, // speed 255: a row every 256 ticks
                    Case{1, 6, 1000, 0}}) {  // BPM 0: no tick ever
