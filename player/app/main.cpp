@@ -1,0 +1,167 @@
+// korvan: plays an XM module on the emulated GF1 card, with its status screen in the terminal, or
+// renders it into a sound file.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <unistd.h>
+
+#include "pc/host/audio.h"
+#include "pc/host/port_trace.h"
+#include "pc/host/terminal.h"
+#include "pc/machine.h"
+#include "player/app/key_loop.h"
+#include "player/app/korerror.h"
+#include "player/app/options.h"
+#include "player/app/render_song.h"
+#include "player/app/startup.h"
+#include "player/replay/channel.h"
+#include "player/song/xm_records.h"
+
+namespace {
+
+std::unique_ptr<pc::host::RealtimeOutput> output;
+std::unique_ptr<pc::host::PortTrace> trace;
+
+// Runs at exit before the machine goes away: the audio thread runs the machine's clock.
+void stop_output() {
+    if (output) output->stop();
+}
+
+std::string minutes_and_seconds(double seconds) {
+    char text[32];
+    int whole = static_cast<int>(seconds);
+    std::snprintf(text, sizeof text, "%d:%04.1f", whole / 60, seconds - 60 * (whole / 60));
+    return text;
+}
+
+int play(const korvan::Options& options) {
+    std::string why_silent;
+    output = pc::host::RealtimeOutput::open(options.rate, &why_silent);
+    if (!output->audible())
+        std::fprintf(stderr, "korvan: no sound device (%s); playing silently\n",
+                     why_silent.c_str());
+    std::string why_no_screen;
+    pc::host::attach_terminal(pc::machine(), &why_no_screen);
+    // A finished row is news for the key loop: its wait for a key ends at once, so the row is
+    // drawn without delay however long the wait would have been.
+    pc::machine().set_interrupt_observer([] {
+        if (korvan::row_changed == 1) pc::host::wake_key_wait();
+    });
+    output->start();
+    std::atexit(stop_output);
+    korvan::start_up(options.module.c_str());
+    if (options.seconds) {
+        auto limit = std::chrono::duration<double>(*options.seconds);
+        pc::host::press_escape_at(
+            std::chrono::steady_clock::now() +
+            std::chrono::duration_cast<std::chrono::steady_clock::duration>(limit));
+    }
+    korvan::key_loop();
+    korvan::shut_down();
+    return 0;
+}
+
+// A bar on standard error, when that is a terminal, by song time against the limit or else by
+// order position.
+class ProgressBar {
+public:
+    explicit ProgressBar(std::optional<double> limit)
+        : limit_(limit), shown_(isatty(STDERR_FILENO)) {}
+
+    void update(double seconds) {
+        if (!shown_) return;
+        auto now = std::chrono::steady_clock::now();
+        if (now - last_ < std::chrono::milliseconds(100)) return;
+        last_ = now;
+        double fraction = limit_
+                              ? seconds / *limit_
+                              : (korvan::Songpos + 1.0) / std::max<int>(1, korvan::xmh.song_length);
+        int filled = static_cast<int>(std::clamp(fraction, 0.0, 1.0) * width);
+        std::fprintf(stderr, "\r[%s%s] %s ", std::string(filled, '#').c_str(),
+                     std::string(width - filled, '.').c_str(),
+                     minutes_and_seconds(seconds).c_str());
+        std::fflush(stderr);
+        drawn_ = true;
+    }
+    void clear() {
+        if (drawn_) std::fprintf(stderr, "\r%*s\r", width + 12, "");
+        drawn_ = false;
+    }
+
+private:
+    static constexpr int width = 40;
+    std::optional<double> limit_;
+    bool shown_;
+    bool drawn_ = false;
+    std::chrono::steady_clock::time_point last_{};
+};
+
+int render(const korvan::Options& options) {
+    korvan::start_up(options.module.c_str());
+    ProgressBar bar(options.seconds);
+    korvan::SongRender job;
+    job.path = options.render_path;
+    job.rate = options.rate;
+    job.seconds = options.seconds.value_or(0.0);
+    job.progress = [&](double seconds) { bar.update(seconds); };
+    double seconds = 0;
+    std::string error;
+    bool written = korvan::render_song(job, &seconds, &error);
+    korvan::shut_down();
+    bar.clear();
+    if (!written) {
+        std::fprintf(stderr, "korvan: %s\n", error.c_str());
+        return 1;
+    }
+    std::printf("korvan: rendered %s of song time to %s\n", minutes_and_seconds(seconds).c_str(),
+                options.render_path.c_str());
+    return 0;
+}
+
+// Every access of the card's ports into a file, from the first on.
+bool start_trace(const std::string& path) {
+    if (path.empty()) return true;
+    std::string error;
+    trace = pc::host::PortTrace::open(path, pc::card_base_from_environment(), &error);
+    if (!trace) {
+        std::fprintf(stderr, "korvan: %s\n", error.c_str());
+        return false;
+    }
+    pc::machine().bus.set_recorder(trace.get());
+    return true;
+}
+
+bool finish_trace() {
+    if (!trace) return true;
+    pc::machine().bus.set_recorder(nullptr);
+    std::string error;
+    if (trace->close(&error)) return true;
+    std::fprintf(stderr, "korvan: %s\n", error.c_str());
+    return false;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    pc::machine(); // first made, last gone: whatever runs it must stop before
+    if (argc < 2) korvan::korerror(0);
+    std::error_code no_file;
+    if (korvan::asks_for_help(argv[1]) && !std::filesystem::exists(argv[1], no_file)) {
+        std::fputs(korvan::usage_text(), stdout);
+        return 0;
+    }
+    korvan::Options options = korvan::parse_options(argc, argv);
+    if (!options.error.empty()) {
+        std::fprintf(stderr, "korvan: %s (korvan --help shows the options)\n",
+                     options.error.c_str());
+        return 1;
+    }
+    if (!start_trace(options.trace_path)) return 1;
+    int status = options.render_path.empty() ? play(options) : render(options);
+    stop_output();
+    return finish_trace() ? status : 1;
+}

@@ -1,0 +1,315 @@
+// korvan end to end in a real terminal: tmux runs it in a pane of a private server, the test types
+// keys into the pane and reads the pane's text back.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "support/screen_song.h"
+#include "support/xm_builder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+using Lines = std::vector<std::string>;
+
+std::string run(const std::string& command) {
+    std::string out;
+    if (std::FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        std::size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+        pclose(pipe);
+    }
+    return out;
+}
+
+std::string quoted(const std::string& text) {
+    std::string out = "'";
+    for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return out + "'";
+}
+
+std::string read_file(const fs::path& path) {
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Counts UTF-8 characters: the pane's cells.
+std::string cells(const std::string& line, std::size_t from, std::size_t count) {
+    std::size_t cell = 0, start = std::string::npos, i = 0;
+    for (; i < line.size(); ++i) {
+        if ((static_cast<unsigned char>(line[i]) & 0xC0) == 0x80) continue;
+        if (cell == from) start = i;
+        if (cell == from + count) break;
+        ++cell;
+    }
+    return start == std::string::npos ? "" : line.substr(start, i - start);
+}
+
+// A private tmux server with one pane of the given size running `command` in `directory`.
+class Pane {
+public:
+    Pane(int width, int height, const fs::path& directory, const std::string& command,
+         const std::string& environment) {
+        static int count = 0;
+        socket_ = "korvan-test-" + std::to_string(getpid()) + "-" + std::to_string(++count);
+        fs::path config = directory / "tmux.conf";
+        std::ofstream(config) << "set -g default-shell /bin/sh\n"
+                                 "set -g status off\n"
+                                 "set -s escape-time 0\n";
+        run(tmux() + "-f " + quoted(config) + " new-session -d -x " + std::to_string(width) +
+            " -y " + std::to_string(height) + " -c " + quoted(directory) + " " + environment + " " +
+            quoted(command));
+    }
+    ~Pane() { run(tmux() + "kill-server 2>/dev/null"); }
+
+    Lines lines() {
+        Lines out;
+        std::stringstream text(run(tmux() + "capture-pane -p"));
+        for (std::string line; std::getline(text, line);) out.push_back(line);
+        return out;
+    }
+    std::string line(std::size_t y) {
+        Lines all = lines();
+        return y < all.size() ? all[y] : "";
+    }
+    // tmux key names: "v", "Escape", "Up", ...
+    void press(const std::string& key) { run(tmux() + "send-keys " + key); }
+
+    // Polls the pane until `ready` holds; false after `timeout`.
+    bool wait_for(const std::function<bool(const Lines&)>& ready,
+                  std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+        Clock::time_point end = Clock::now() + timeout;
+        do {
+            if (ready(lines())) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        } while (Clock::now() < end);
+        return false;
+    }
+    bool wait_for_text(const std::string& text,
+                       std::chrono::milliseconds timeout = std::chrono::seconds(10)) {
+        return wait_for(
+            [&](const Lines& ls) {
+                for (const std::string& l : ls)
+                    if (l.find(text) != std::string::npos) return true;
+                return false;
+            },
+            timeout);
+    }
+
+private:
+    std::string tmux() const { return "tmux -L " + socket_ + " "; }
+    std::string socket_;
+};
+
+// The order position and row fields of the playing screen (row 4), or -1 when blank.
+struct Position {
+    int order = -1, row = -1;
+};
+Position position(const std::string& line4) {
+    auto number = [](const std::string& field) {
+        try {
+            return std::stoi(field);
+        } catch (...) {
+            return -1;
+        }
+    };
+    return {number(cells(line4, 21, 3)), number(cells(line4, 27, 3))};
+}
+
+std::string dots(int count) {
+    std::string out;
+    for (int i = 0; i < count; ++i) out += "·";
+    return out;
+}
+
+bool has_lit_cells(const std::string& line) {
+    return line.find("■") != std::string::npos;
+}
+
+class KorvanInTmux : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (run("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
+        korvan_ = fs::path(BIN_DIR) / "korvan";
+        ASSERT_TRUE(fs::exists(korvan_)) << korvan_;
+        directory_ = fs::temp_directory_path() /
+                     ("korvan-tmux-" + std::to_string(getpid()) + "-" +
+                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::create_directories(directory_);
+        std::vector<std::uint8_t> bytes = xm::build(testing_support::screen_song());
+        std::ofstream(directory_ / "song.xm", std::ios::binary)
+            .write(reinterpret_cast<const char*>(bytes.data()),
+                   static_cast<std::streamsize>(bytes.size()));
+    }
+    void TearDown() override {
+        if (!directory_.empty()) fs::remove_all(directory_);
+    }
+
+    // The pane's command: korvan on the song, then its exit status, then the terminal's mode.
+    // (SHELL is set here: tmux gives every pane its own.)
+    std::string command(const std::string& shell = "/bin/sh",
+                        const std::string& options = "") const {
+        return "stty -g > mode.before; SHELL=" + quoted(shell) + " ULTRASND=220 " +
+               quoted(korvan_) + " song.xm " + options +
+               " 2> korvan.err; echo \"exit status $?\"; stty -g > mode.after; exec sleep 600";
+    }
+    static std::string environment() { return "-e LANG=C.UTF-8"; }
+
+    fs::path korvan_;
+    fs::path directory_;
+};
+
+TEST_F(KorvanInTmux, PlaysWithItsScreenObeysTheKeysAndQuitsCleanly) {
+    Pane pane(80, 25, directory_, command(), environment());
+    ASSERT_TRUE(pane.wait_for_text("screen test song")) << read_file(directory_ / "korvan.err");
+    EXPECT_EQ(cells(pane.line(3), 24, 16), "screen test song");
+
+    // The row field moves and the bars light up; the fifth channel's row has no right bar.
+    Position first;
+    ASSERT_TRUE(pane.wait_for([&](const Lines& ls) { return (first = position(ls[4])).row >= 0; }));
+    EXPECT_TRUE(pane.wait_for([&](const Lines& ls) {
+        Position now = position(ls[4]);
+        return now.order == first.order && now.row > first.row;
+    }));
+    EXPECT_TRUE(pane.wait_for(
+        [](const Lines& ls) { return has_lit_cells(ls[5]) && has_lit_cells(ls[6]); }));
+    bool fifth_left_lit = false;
+    for (int i = 0; i < 20; ++i) {
+        std::string row7 = pane.line(7);
+        fifth_left_lit |= has_lit_cells(cells(row7, 10, 30));
+        EXPECT_EQ(cells(row7, 42, 29), dots(29)) << "no sixth channel";
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    EXPECT_TRUE(fifth_left_lit);
+
+    // "v" moves on to the next order position at the end of the row.
+    Position before = position(pane.line(4));
+    ASSERT_EQ(before.order, 0) << "the first order position lasts about 7.7 seconds";
+    pane.press("v");
+    EXPECT_TRUE(pane.wait_for([](const Lines& ls) { return position(ls[4]).order == 1; },
+                              std::chrono::seconds(2)));
+
+    // An arrow key arrives as 0 and a scan code: no command, and never an Escape.
+    pane.press("Up");
+    pane.press("F1");
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    Position after_arrows = position(pane.line(4));
+    EXPECT_TRUE(pane.wait_for([&](const Lines& ls) {
+        return position(ls[4]).row != after_arrows.row;
+    })) << "still playing after the arrow keys";
+
+    Clock::time_point quit = Clock::now();
+    pane.press("Escape");
+    ASSERT_TRUE(pane.wait_for_text("exit status 0", std::chrono::seconds(5)));
+    EXPECT_LT(Clock::now() - quit, std::chrono::seconds(2));
+    ASSERT_TRUE(pane.wait_for([&](const Lines&) { return fs::exists(directory_ / "mode.after"); }));
+    EXPECT_EQ(read_file(directory_ / "mode.after"), read_file(directory_ / "mode.before"))
+        << "the terminal is back in its normal mode";
+    EXPECT_TRUE(pane.wait_for_text("Module  playing:")) << "the last screen stays visible";
+    EXPECT_TRUE(pane.wait_for_text("screen test song"));
+}
+
+TEST_F(KorvanInTmux, InformationScreenAndShellComeBackToThePlayingScreen) {
+    fs::path shell = directory_ / "shell.sh";
+    std::ofstream(shell) << "#!/bin/sh\nprintf 'in the shell\\n'\nsleep 0.3\ntouch shell.ran\n";
+    fs::permissions(shell, fs::perms::owner_all);
+    Pane pane(80, 25, directory_, command(shell.string()), environment());
+    ASSERT_TRUE(pane.wait_for_text("screen test song")) << read_file(directory_ / "korvan.err");
+
+    pane.press("i");
+    ASSERT_TRUE(pane.wait_for_text("i N F O R M A T i O N"));
+    EXPECT_EQ(cells(pane.line(3), 21, 39), std::string(39, ' ')) << "no module name here";
+    pane.press("Escape"); // any key returns, Escape included, and does not quit
+    EXPECT_TRUE(pane.wait_for_text("STATUS: Playing..."));
+    EXPECT_TRUE(pane.wait_for_text("screen test song"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_EQ(pane.line(22).find("exit status"), std::string::npos);
+
+    pane.press("o");
+    EXPECT_TRUE(pane.wait_for([&](const Lines&) { return fs::exists(directory_ / "shell.ran"); }));
+    EXPECT_TRUE(pane.wait_for_text("screen test song")) << "the playing screen is back";
+    Position back = position(pane.line(4));
+    EXPECT_TRUE(pane.wait_for([&](const Lines& ls) {
+        Position now = position(ls[4]);
+        return now.row != back.row || now.order != back.order;
+    })) << "the loop runs on after the shell";
+
+    pane.press("Escape");
+    EXPECT_TRUE(pane.wait_for_text("exit status 0", std::chrono::seconds(5)));
+}
+
+// The card's current volume (register 9) as the trace records the driver writing it, with the
+// machine time in seconds.
+std::vector<std::pair<double, unsigned>> volume_writes(const std::string& trace) {
+    std::vector<std::pair<double, unsigned>> out;
+    std::stringstream lines(trace);
+    std::string line;
+    unsigned selected = 0;
+    while (std::getline(lines, line)) {
+        unsigned long long us = 0;
+        char kind[8] = {};
+        unsigned port = 0, value = 0;
+        if (std::sscanf(line.c_str(), "%llu %7s %x %x", &us, kind, &port, &value) != 4) continue;
+        if (port == 0x323 && std::string(kind) == "out8") selected = value;
+        if (port == 0x324 && std::string(kind) == "out16" && selected == 0x09)
+            out.emplace_back(static_cast<double>(us) / 1e6, value);
+    }
+    return out;
+}
+
+unsigned loudest(const std::vector<std::pair<double, unsigned>>& writes, double from, double to) {
+    unsigned most = 0;
+    for (auto [t, v] : writes)
+        if (t >= from && t < to) most = std::max(most, v);
+    return most;
+}
+
+TEST_F(KorvanInTmux, VolumeKeysScaleWhatTheCardIsGiven) {
+    Pane pane(80, 25, directory_, command("/bin/sh", "--trace trace.txt"), environment());
+    ASSERT_TRUE(pane.wait_for_text("screen test song")) << read_file(directory_ / "korvan.err");
+    auto phase = std::chrono::milliseconds(1500);
+    std::this_thread::sleep_for(phase);
+    for (int i = 0; i < 23; ++i) pane.press("-"); // 240 down to 10
+    std::this_thread::sleep_for(phase);
+    for (int i = 0; i < 5; ++i) pane.press("+"); // up to 60
+    std::this_thread::sleep_for(phase);
+    pane.press("Escape");
+    ASSERT_TRUE(pane.wait_for_text("exit status 0", std::chrono::seconds(5)));
+
+    // The trace's clock runs with the wall clock while playing: the phases lie back from its end.
+    auto writes = volume_writes(read_file(directory_ / "trace.txt"));
+    ASSERT_FALSE(writes.empty());
+    double end = writes.back().first;
+    unsigned at_60 = loudest(writes, end - 1.2, end - 0.3);
+    unsigned at_10 = loudest(writes, end - 2.7, end - 1.8);
+    unsigned at_240 = loudest(writes, end - 4.2, end - 3.3);
+    EXPECT_GT(at_10, 0u);
+    EXPECT_GT(at_60, 3 * at_10) << "\"+\" raised the volume";
+    EXPECT_GT(at_240, 2 * at_60) << "\"-\" lowered it";
+}
+
+TEST_F(KorvanInTmux, ASmallTerminalIsToldAndPlayedOn) {
+    Pane pane(60, 20, directory_, command(), environment());
+    ASSERT_TRUE(pane.wait_for_text("terminal 60x20")) << read_file(directory_ / "korvan.err");
+    EXPECT_TRUE(pane.wait_for_text("Module  playing:"));
+    Position first = position(pane.line(4));
+    EXPECT_TRUE(pane.wait_for([&](const Lines& ls) { return position(ls[4]).row != first.row; }));
+    pane.press("Escape");
+    EXPECT_TRUE(pane.wait_for_text("exit status 0", std::chrono::seconds(5)));
+}
+
+} // namespace
