@@ -105,6 +105,9 @@ void feed_keyboard(int max_wait_ms) {
     Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(max_wait_ms);
     for (;;) {
         if (terminate_signal != 0) std::exit(128 + terminate_signal);
+        // A terminal that closed without the hang-up signal reaching us (another process group
+        // had it, such as a shell started with "o") ends the program the same way.
+        if (s.input.hung_up()) std::exit(128 + SIGHUP);
         if (size_changed) {
             size_changed = 0;
             s.presenter.resized();

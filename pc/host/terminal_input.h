@@ -30,6 +30,8 @@ public:
     // When a held-back Escape will be decided, if one is held.
     Clock::time_point decision_due() const;
     bool deciding() const { return decoder_.pending(); }
+    // The terminal went away (read fails or ends while it is a terminal), as with a hang-up.
+    bool hung_up() const { return at_end_ && captured_; }
     // Forget a half-read sequence (after another program had the terminal).
     void reset() { decoder_.reset(); }
 

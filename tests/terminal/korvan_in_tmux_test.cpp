@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -74,7 +75,7 @@ public:
             " -y " + std::to_string(height) + " -c " + quoted(directory) + " " + environment + " " +
             quoted(command));
     }
-    ~Pane() { run(tmux() + "kill-server 2>/dev/null"); }
+    ~Pane() { close(); }
 
     Lines lines() {
         Lines out;
@@ -86,6 +87,13 @@ public:
         Lines all = lines();
         return y < all.size() ? all[y] : "";
     }
+    // The program the pane's shell runs (korvan), or 0.
+    pid_t child() {
+        std::string shell = run(tmux() + "display-message -p '#{pane_pid}'");
+        std::string found = run("pgrep -P " + std::to_string(std::atoi(shell.c_str())));
+        return static_cast<pid_t>(std::atoi(found.c_str()));
+    }
+    void close() { run(tmux() + "kill-server 2>/dev/null"); }
     // tmux key names: "v", "Escape", "Up", ...
     void press(const std::string& key) { run(tmux() + "send-keys " + key); }
 
@@ -300,6 +308,30 @@ TEST_F(KorvanInTmux, VolumeKeysScaleWhatTheCardIsGiven) {
     EXPECT_GT(at_10, 0u);
     EXPECT_GT(at_60, 3 * at_10) << "\"+\" raised the volume";
     EXPECT_GT(at_240, 2 * at_60) << "\"-\" lowered it";
+}
+
+TEST_F(KorvanInTmux, ASignalOrAHangUpEndsItWithTheTerminalRestored) {
+    {
+        Pane pane(80, 25, directory_, command(), environment());
+        ASSERT_TRUE(pane.wait_for_text("screen test song")) << read_file(directory_ / "korvan.err");
+        pid_t korvan = pane.child();
+        ASSERT_GT(korvan, 0);
+        kill(korvan, SIGTERM);
+        ASSERT_TRUE(pane.wait_for_text("exit status 143", std::chrono::seconds(5)));
+        ASSERT_TRUE(
+            pane.wait_for([&](const Lines&) { return fs::exists(directory_ / "mode.after"); }));
+        EXPECT_EQ(read_file(directory_ / "mode.after"), read_file(directory_ / "mode.before"));
+        EXPECT_TRUE(pane.wait_for_text("Module  playing:")) << "the last screen stays visible";
+    }
+    Pane pane(80, 25, directory_, command(), environment());
+    ASSERT_TRUE(pane.wait_for_text("screen test song"));
+    pid_t korvan = pane.child();
+    ASSERT_GT(korvan, 0);
+    pane.close();
+    Clock::time_point end = Clock::now() + std::chrono::seconds(5);
+    while (kill(korvan, 0) == 0 && Clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_NE(kill(korvan, 0), 0) << "korvan ends when its terminal goes away";
 }
 
 TEST_F(KorvanInTmux, ASmallTerminalIsToldAndPlayedOn) {
