@@ -3,8 +3,9 @@
 // The playing screen runs in a pseudo-terminal: a stand-in for the timer interrupt ends a row every
 // 60 ms (as the interrupt does: new values, row_changed set, the key loop woken), the key loop
 // redraws, and a reader on the terminal's other side notes when the drawing arrives. Reported:
-// the delay from the end of a row to the first bytes of its drawing (mean and worst), and the key
-// loop's own processor time as a share of one core.
+// the delay from the end of a row to the first bytes of its drawing (mean and worst), the key
+// loop's own processor time as a share of one core, and how long a lone Escape takes to end the
+// loop (the terminal gives no sign that no sequence follows, so it is decided by a short silence).
 #include <benchmark/benchmark.h>
 
 #include <atomic>
@@ -80,6 +81,7 @@ void BM_RowToTerminal(benchmark::State& state) {
     show_mainscreen();
 
     std::vector<Clock::time_point> row_ends;
+    Clock::time_point escape_pressed;
     std::thread interrupt([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(300)); // the first full drawing
         for (int r = 0; r < rows; ++r) {
@@ -96,6 +98,7 @@ void BM_RowToTerminal(benchmark::State& state) {
         }
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
         char escape = 27;
+        escape_pressed = Clock::now();
         ssize_t ignored = write(master, &escape, 1);
         (void)ignored;
     });
@@ -103,7 +106,8 @@ void BM_RowToTerminal(benchmark::State& state) {
     double cpu_before = thread_cpu_seconds();
     Clock::time_point start = Clock::now();
     for (auto _ : state) key_loop();
-    double loop_seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    Clock::time_point loop_end = Clock::now();
+    double loop_seconds = std::chrono::duration<double>(loop_end - start).count();
     double cpu = thread_cpu_seconds() - cpu_before;
     interrupt.join();
 
@@ -135,6 +139,8 @@ void BM_RowToTerminal(benchmark::State& state) {
     state.counters["mean_ms"] = measured ? total / measured : 0;
     state.counters["worst_ms"] = worst;
     state.counters["key_loop_core_pct"] = 100.0 * cpu / loop_seconds;
+    state.counters["escape_ms"] =
+        std::chrono::duration<double, std::milli>(loop_end - escape_pressed).count();
 }
 BENCHMARK(BM_RowToTerminal)->Arg(200)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -67,10 +67,17 @@ bool ScreenPresenter::open(std::string* error) {
         return false;
     }
     unicode_ = choose_unicode_locale();
-    if (!newterm(nullptr, stdout, stdin)) {
-        const char* term = std::getenv("TERM");
-        if (error)
-            *error = std::string("cannot drive this terminal (TERM=") + (term ? term : "") + ")";
+    const char* term = std::getenv("TERM");
+    std::string name = term ? term : "";
+    SCREEN* screen = newterm(nullptr, stdout, stdin);
+    if (!screen) {
+        if (error) *error = "cannot drive this terminal (TERM=" + name + ")";
+        return false;
+    }
+    if (capability("cup").empty()) { // a terminal that cannot place the cursor shows no screen
+        endwin();
+        delscreen(screen);
+        if (error) *error = "this terminal cannot place the cursor (TERM=" + name + ")";
         return false;
     }
     nonl();

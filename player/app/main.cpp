@@ -45,7 +45,8 @@ int play(const korvan::Options& options) {
         std::fprintf(stderr, "korvan: no sound device (%s); playing silently\n",
                      why_silent.c_str());
     std::string why_no_screen;
-    pc::host::attach_terminal(pc::machine(), &why_no_screen);
+    if (!pc::host::attach_terminal(pc::machine(), &why_no_screen) && isatty(STDOUT_FILENO))
+        std::fprintf(stderr, "korvan: %s; playing without the screen\n", why_no_screen.c_str());
     // A finished row is news for the key loop: its wait for a key ends at once, so the row is
     // drawn without delay however long the wait would have been.
     pc::machine().set_interrupt_observer([] {
