@@ -99,8 +99,8 @@ void read_song_header() {
     std::uint64_t start = position();
     read_bytes(bytes, header_size_offset + sizeof xmh.header_size);
     // Other trackers write other header sizes; the patterns start where the stated size says, and
-    // fields the header lacks keep what they held.
-    // A header is never shorter than the bytes that state its size: the loader never goes back.
+    // fields the header lacks keep what they held. A header is never shorter than the bytes that
+    // state its size, so the loader never steps back.
     std::uint64_t have = header_size_offset + sizeof xmh.header_size;
     std::uint64_t block = std::max(header_size_offset + xmh.header_size, have);
     if (block > have) read_bytes(bytes + have, std::min<std::uint64_t>(block, sizeof xmh) - have);
@@ -116,7 +116,8 @@ void read_pattern(std::size_t n) {
     patterns& p = kept ? patts[n] : dropped;
     auto* bytes = reinterpret_cast<std::uint8_t*>(&p);
 
-    // As with the song header, the stated header length places the data.
+    // As with the song header, the stated header length places the data, and no header is
+    // shorter than its length field.
     std::uint64_t start = position();
     read_bytes(bytes, pattern_length_field);
     std::uint64_t block = std::max<std::uint64_t>(p.pattern_header_length, pattern_length_field);
@@ -147,8 +148,7 @@ inst_header* read_extra_header(std::uint64_t stated, bool kept, inst_header& dro
         return &dropped;
     }
     std::uint64_t got = 0;
-    auto* header = reinterpret_cast<inst_header*>(read_block(stated, sizeof(inst_header), 3, got));
-    return header;
+    return reinterpret_cast<inst_header*>(read_block(stated, sizeof(inst_header), 3, got));
 }
 
 // One sample header of `hsize` bytes into a buffer of the base size; a longer header fills what
