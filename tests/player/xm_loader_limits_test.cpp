@@ -177,6 +177,19 @@ TEST_F(XmLimits, ShortHeadersLeaveTheFieldsTheyLackAsTheyWere) {
     expect_witness(0);
 }
 
+// A header length below the length field itself would send the loader back over bytes it has
+// read; the header counts as its four bytes instead, and the next block starts behind them.
+TEST_F(XmLimits, HeaderLengthsBelowTheirOwnFieldStillMoveOn) {
+    xm::Song song;
+    song.num_patterns = 3;
+    song.instruments = {witness()};
+    std::vector<std::uint8_t> bytes = xm::build(song);
+    bytes.insert(bytes.begin() + 336, {0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0});
+    load_bytes(bytes);
+    EXPECT_EQ(patts[0].number_of_rows, 1);
+    expect_witness(0);
+}
+
 TEST_F(XmLimits, SampleThatDoesNotFitTheCardStaysSilentAndTheRestLoad) {
     const std::uint32_t first = 100; // occupies 0..127 with its loop bytes and gap
     const std::uint32_t room = GusDramSize - 128 - 16;
