@@ -62,6 +62,22 @@ void replace_extension(char* name, const char* extension) {
     rebuild(name, split_name(name), extension);
 }
 
+void derive_output_names(const char* input_file, const char* raw_file, const char* pal_file,
+                         char* raw_name, char* pal_name) {
+    copy_name(raw_name, raw_file ? raw_file : input_file);
+    copy_name(pal_name, pal_file ? pal_file : raw_name);
+    if (!raw_file) {
+        replace_extension(raw_name, ".RAW");
+        replace_extension(pal_name, ".PAL");
+    } else if (!pal_file) {
+        add_extension(raw_name, ".RAW");
+        replace_extension(pal_name, ".PAL");
+    } else {
+        add_extension(raw_name, ".RAW");
+        add_extension(pal_name, ".PAL");
+    }
+}
+
 void upper_case(char* name) {
     for (; *name; ++name)
         if (*name >= 'a' && *name <= 'z') *name = static_cast<char>(*name - 'a' + 'A');

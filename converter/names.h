@@ -27,6 +27,12 @@ void add_extension(char* name, const char* extension);
 // Always drive + directory + base name + `extension`.
 void replace_extension(char* name, const char* extension);
 
+// The output names from the command line: `raw_file` and `pal_file` may be none. Without a
+// raw_file both names come from the input; without a pal_file the palette goes beside the RAW
+// file under its base name. Every argument must fit a name buffer (see copy_name).
+void derive_output_names(const char* input_file, const char* raw_file, const char* pal_file,
+                         char* raw_name, char* pal_name);
+
 // The letters a to z become A to Z; every other byte stays.
 void upper_case(char* name);
 

@@ -29,10 +29,6 @@ char input_name[name_size];
 char raw_name[name_size];
 char pal_name[name_size];
 
-void copy_argument(char* buffer, const char* argument) {
-    if (!copy_name(buffer, argument)) fatal_error("File name too long");
-}
-
 using Reader = int (*)(const char*, std::uint8_t**, std::uint8_t*, std::int32_t*, std::int32_t*);
 
 struct Format {
@@ -95,19 +91,11 @@ int brix_main(int argc, char** argv) {
     print("Pixels to 8-bit RAW, colours to a 6-bit VGA palette (PAL)\n\n");
     if (argc < 2 || argc > 4) show_syntax();
 
-    copy_argument(input_name, argv[1]);
-    copy_argument(raw_name, argc >= 3 ? argv[2] : argv[1]);
-    copy_argument(pal_name, argc == 4 ? argv[3] : raw_name);
-    if (argc == 2) {
-        replace_extension(raw_name, ".RAW");
-        replace_extension(pal_name, ".PAL");
-    } else if (argc == 3) {
-        add_extension(raw_name, ".RAW");
-        replace_extension(pal_name, ".PAL");
-    } else {
-        add_extension(raw_name, ".RAW");
-        add_extension(pal_name, ".PAL");
-    }
+    for (int i = 1; i < argc; ++i)
+        if (std::strlen(argv[i]) >= name_size) fatal_error("File name too long");
+    copy_name(input_name, argv[1]);
+    derive_output_names(argv[1], argc >= 3 ? argv[2] : nullptr, argc == 4 ? argv[3] : nullptr,
+                        raw_name, pal_name);
 
     // The upper-cased copy chooses the format; the file is opened by the name as typed, since
     // names are case-sensitive here.
