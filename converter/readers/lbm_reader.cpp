@@ -52,8 +52,9 @@ int read_bmhd(ByteSource& in, Picture& picture, std::int32_t* width, std::int32_
     return lbm::ok;
 }
 
+// The chunk's pad byte is read along with the colours, on purpose (it lands in the first
+// component of the entry after the last colour). Colours past the 256th are passed over.
 void read_cmap(ByteSource& in, std::uint64_t length, std::uint8_t* palette) {
-    // Colours past the 256th are passed over.
     std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(length, 768));
     std::size_t got = in.read(palette, wanted);
     for (std::size_t i = 0; i < got; ++i) palette[i] = vga_component(palette[i]);
