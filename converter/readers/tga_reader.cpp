@@ -12,7 +12,6 @@ namespace brix {
 namespace {
 
 constexpr int no_image_data = 0;
-constexpr int colour_mapped = 1;
 constexpr int true_colour_image = 2;
 constexpr std::uint8_t right_to_left = 0x10;
 constexpr std::uint8_t top_row_first = 0x20;

@@ -72,6 +72,9 @@ TEST(GifReader, ResultCodes) {
          brix::gif::bad_image_data},
         {"image data cut short", gif(cat({descriptor, {2, 10, 0x0C, 0x30}})),
          brix::gif::bad_image_data},
+        // Root size 2: clear, 1, 7 (not yet made), 6, then 7, whose entry leads to itself.
+        {"a table entry that leads to itself", gif(cat({descriptor, {2, 3, 0xCC, 0x7D, 0x05, 0}})),
+         brix::gif::bad_image_data},
         {"the file ends before any image", gif({0x21, 0xFE, 1, 'x', 0}), brix::gif::bad_image_data},
         {"a zero byte and the end, no image", gif({0x00}), brix::gif::bad_image_data},
         // The zero byte that ends the image data ends the reading with the byte after it.
@@ -134,6 +137,13 @@ TEST(GifReader, InterlacedRowsComeOutInPictureOrder) {
         ASSERT_EQ(d.result, 1) << height;
         EXPECT_EQ(d.pixels, picture.pixels) << "height " << height;
     }
+}
+
+TEST(GifReader, PixelsBeyondThePictureAreDropped) {
+    // The 12 pixels of `small` for a 5 x 2 image.
+    Decoded d = decode(Format::gif, gif(cat({gif_image_descriptor(5, 2), data_of(small), {0x3B}})));
+    ASSERT_EQ(d.result, 1);
+    EXPECT_EQ(d.pixels, Bytes(small.pixels.begin(), small.pixels.begin() + 10));
 }
 
 TEST(GifReader, AShortDataStreamLeavesTheRestZero) {
