@@ -75,7 +75,7 @@ int convert_image(int format, const char* input, const char* raw, const char* pa
     if (!raw_file) fatal_error("Creating RAW file failed");
     std::uint64_t count = pixel_count(width, height);
     if (count != 0) std::fwrite(pixels, 1, static_cast<std::size_t>(count), raw_file);
-    std::fclose(raw_file); // as written: only the PAL file's closing is reported
+    std::fclose(raw_file); // deliberately unchecked: the PAL file's closing alone is reported
     std::free(pixels);
     pixels = nullptr;
 

@@ -3,23 +3,25 @@
 # (default 600) at the lowest priority, seeded with the sample images. Findings land in
 # fuzz/findings-<format>/; keep each one as tests/data/converter/<format>/<name> (the
 # FuzzFindings test runs them all).
-# Usage: tools/fuzz-readers.sh [seconds]        (after `make build` and `make fuzz`)
+# Usage: tools/fuzz-readers.sh [seconds [formats...]]   (after `make build` and `make fuzz`)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-600}
+shift || true
+formats=("${@:-gif lbm pcx tga}")
+formats=(${formats[*]})
 samples=$(mktemp -d)
 trap 'rm -rf "$samples"' EXIT
 build/bin/write_image_samples "$samples"
-for format in gif lbm pcx tga; do
+for format in "${formats[@]}"; do
     corpus=fuzz/corpus-$format
     findings=fuzz/findings-$format
     mkdir -p "$corpus" "$findings"
     cp "$samples"/*."$format" "$corpus"/
     [[ -d tests/data/converter/$format ]] && cp tests/data/converter/$format/* "$corpus"/ 2>/dev/null || true
     echo "== fuzz_$format for $seconds s"
-    # A GIF may rightly ask for 4 GB of pixels that stay untouched, so the malloc limit is high.
     nice -n 19 build-fuzz/bin/fuzz_$format "$corpus" -max_total_time="$seconds" -max_len=8192 \
-        -malloc_limit_mb=4300 -rss_limit_mb=2048 -artifact_prefix="$findings/" -print_final_stats=1 \
+        -artifact_prefix="$findings/" -print_final_stats=1 \
         2>&1 | grep -E '^(#[0-9]+ +DONE|stat::|==[0-9]+==|SUMMARY|artifact|Done)' || true
 done
 ls -la fuzz/findings-*/

@@ -108,7 +108,7 @@ int decode_gif(ByteSource& in, std::uint8_t** pixels, std::uint8_t* palette, std
         case 0x3B: more = false; break;
         case 0x00:
             // The terminator of the image data; the byte after it (normally the trailer) ends
-            // the file as far as this reader is concerned.
+            // the reading, so a further frame of an animation is never looked at (deliberate).
             if (in.get() < 0 && !have_image) return gif::bad_image_data;
             more = false;
             break;

@@ -107,6 +107,8 @@ LzwResult lzw_decode(ByteSource& in, PixelSink& out) {
     int code_size = root_size + 1;
     int next_free = first_free;
     int size_limit = 1 << code_size;
+    // Deliberate: a stream that does not begin with a clear code makes an entry (prefix 0) from
+    // its very first code, where the usual decoders make none.
     int old_code = 0;
     std::uint8_t first_char = 0;
     CodeReader codes(in);
