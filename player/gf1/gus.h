@@ -57,7 +57,9 @@ std::uint8_t UltraRestartVoice(std::int32_t voice, dword begin, dword start, dwo
                                std::uint8_t mode, word vol, word is_16);
 void stop_gus();
 
-// Sample upload.
+// Sample upload. The card carries 8 MB of memory; the loader keeps samples that would not fit off
+// it.
+inline constexpr dword GusDramSize = 8u << 20;
 extern dword GusDramStart;
 void mem_2_gus(std::uint8_t inst, std::uint8_t nr, dword length1, dword is_looped);
 

@@ -1,0 +1,44 @@
+#include "player/app/korerror.h"
+
+#include <cstdlib>
+#include <string_view>
+
+#include "pc/dos.h"
+
+namespace korvan {
+
+namespace {
+
+KorerrorHook hook = nullptr;
+
+// Code page 437 texts; 0xFE is the small filled square around the program's name.
+constexpr std::string_view syntax_lead = "\n\n";
+constexpr std::string_view messages[] = {
+    "[\xFE"
+    "korvan\xFE] ERROR 000 : Wrong Syntax \n\n",
+    "[\xFE"
+    "korvan\xFE] ERROR 001 : Module not found \n",
+    "[\xFE"
+    "korvan\xFE] ERROR 002 : Out of memory loading Pattern-Data ... \n",
+    "[\xFE"
+    "korvan\xFE] ERROR 003 : Out of memory loading Instrument Data ... \n",
+    "[\xFE"
+    "korvan\xFE] ERROR 004 : Out of memory loading Sample Data ... \n",
+};
+constexpr std::string_view usage = "USAGE: korvan [MODULENAME.XM]\n\n";
+
+} // namespace
+
+void set_korerror_hook(KorerrorHook h) {
+    hook = h;
+}
+
+void korerror(std::int32_t errornumber) {
+    if (errornumber == 0) dos::console_write(syntax_lead);
+    if (errornumber >= 0 && errornumber <= 4) dos::console_write(messages[errornumber]);
+    if (errornumber == 0) dos::console_write(usage);
+    if (hook) hook(errornumber);
+    std::exit(1);
+}
+
+} // namespace korvan
