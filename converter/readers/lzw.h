@@ -32,6 +32,12 @@ public:
         }
     }
 
+    // The free stretch of the current row, for a writer that fills it directly: pixels go to
+    // cursor() up to row_end(), and set_cursor() tells how far it got.
+    std::uint8_t* cursor() const { return dst_; }
+    std::uint8_t* row_end() const { return row_end_; }
+    void set_cursor(std::uint8_t* cursor) { dst_ = cursor; }
+
 private:
     void put_slow(const std::uint8_t* values, std::size_t count);
     bool next_row();
