@@ -74,8 +74,10 @@ int convert_image(int format, const char* input, const char* raw, const char* pa
     std::FILE* raw_file = std::fopen(raw, "wb");
     if (!raw_file) fatal_error("Creating RAW file failed");
     std::uint64_t count = pixel_count(width, height);
-    if (count != 0) std::fwrite(pixels, 1, static_cast<std::size_t>(count), raw_file);
-    std::fclose(raw_file); // deliberately unchecked: the PAL file's closing alone is reported
+    // A RAW file that could not be written whole (a full disk) must not pass for a conversion.
+    bool written =
+        count == 0 || std::fwrite(pixels, 1, static_cast<std::size_t>(count), raw_file) == count;
+    if (std::fclose(raw_file) != 0 || !written) fatal_error("Writing RAW file failed");
     std::free(pixels);
     pixels = nullptr;
 

@@ -130,6 +130,15 @@ TEST_F(Brix, APalThatCannotBeClosedEndsWithStatus255) {
     EXPECT_EQ(read_file(at("pic.raw")), picture.pixels);
 }
 
+TEST_F(Brix, ARawThatCannotBeWrittenIsAFailure) {
+    dir.write("pic.tga", write_tga(picture));
+    ASSERT_EQ(symlink("/dev/full", at("full.raw").c_str()), 0);
+    ProgramRun run = brix({"pic.tga", "full.raw", "pic.pal"});
+    EXPECT_EQ(run.out, banner + error_frame("Writing RAW file failed"));
+    EXPECT_EQ(run.status, 1);
+    EXPECT_FALSE(file_exists(at("pic.pal")));
+}
+
 TEST_F(Brix, ATrueColourTgaEndsWithItsOwnMessage) {
     dir.write("deep.tga", write_tga(picture, {.image_type = 2}));
     ProgramRun run = brix({"deep.tga"});
