@@ -66,7 +66,8 @@ public:
     Pane(int width, int height, const fs::path& directory, const std::string& command,
          const std::string& environment) {
         static int count = 0;
-        socket_ = "korvan-test-" + std::to_string(getpid()) + "-" + std::to_string(++count);
+        // The server's socket lives in the scratch folder and goes with it.
+        socket_ = (directory / ("tmux-" + std::to_string(++count))).string();
         fs::path config = directory / "tmux.conf";
         std::ofstream(config) << "set -g default-shell /bin/sh\n"
                                  "set -g status off\n"
@@ -119,7 +120,7 @@ public:
     }
 
 private:
-    std::string tmux() const { return "tmux -L " + socket_ + " "; }
+    std::string tmux() const { return "tmux -S " + quoted(socket_) + " "; }
     std::string socket_;
 };
 
@@ -154,9 +155,9 @@ protected:
         if (run("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
         korvan_ = fs::path(BIN_DIR) / "korvan";
         ASSERT_TRUE(fs::exists(korvan_)) << korvan_;
+        static int count = 0;
         directory_ = fs::temp_directory_path() /
-                     ("korvan-tmux-" + std::to_string(getpid()) + "-" +
-                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
+                     ("korvan-tmux-" + std::to_string(getpid()) + "-" + std::to_string(++count));
         fs::create_directories(directory_);
         std::vector<std::uint8_t> bytes = xm::build(testing_support::screen_song());
         std::ofstream(directory_ / "song.xm", std::ios::binary)
