@@ -98,9 +98,4 @@ void Machine::run(float* out, std::size_t frames, unsigned rate) {
     }
 }
 
-Machine& machine() {
-    static Machine the_machine;
-    return the_machine;
-}
-
 } // namespace pc

@@ -70,7 +70,10 @@ private:
     std::uint64_t interrupts_run_ = 0;
 };
 
-// The one machine the programs run on.
-Machine& machine();
+// The one machine the programs run on. Inline: every port access of the player goes through it.
+inline Machine& machine() {
+    static Machine the_machine;
+    return the_machine;
+}
 
 } // namespace pc
