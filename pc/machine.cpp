@@ -98,4 +98,10 @@ void Machine::run(float* out, std::size_t frames, unsigned rate) {
     }
 }
 
+Machine& detail::make_machine() {
+    static Machine the_one;
+    the_machine.store(&the_one, std::memory_order_release);
+    return the_one;
+}
+
 } // namespace pc
