@@ -68,25 +68,40 @@ public:
     void set_time(std::uint64_t clocks) { time_ = clocks; }
     std::uint64_t time() const { return time_; }
 
+    // Each access holds the processor for its own duration; a thread that holds it already (with
+    // interrupts disabled, or inside the interrupt) goes straight on.
     void out8(std::uint16_t port, std::uint8_t value) {
+        if (cpu::held_here()) return out8_held(port, value);
         cpu::Hold hold;
+        out8_held(port, value);
+    }
+    void out16(std::uint16_t port, std::uint16_t value) {
+        if (cpu::held_here()) return out16_held(port, value);
+        cpu::Hold hold;
+        out16_held(port, value);
+    }
+    std::uint8_t in8(std::uint16_t port) {
+        if (cpu::held_here()) return in8_held(port);
+        cpu::Hold hold;
+        return in8_held(port);
+    }
+
+private:
+    void out8_held(std::uint16_t port, std::uint8_t value) {
         if (recorder_) recorder_->record({time_, port, 8, PortDirection::Out, value});
         if (PortDevice* d = devices_[port]) d->out8(port, value);
     }
-    void out16(std::uint16_t port, std::uint16_t value) {
-        cpu::Hold hold;
+    void out16_held(std::uint16_t port, std::uint16_t value) {
         if (recorder_) recorder_->record({time_, port, 16, PortDirection::Out, value});
         if (PortDevice* d = devices_[port]) d->out16(port, value);
     }
-    std::uint8_t in8(std::uint16_t port) {
-        cpu::Hold hold;
+    std::uint8_t in8_held(std::uint16_t port) {
         PortDevice* d = devices_[port];
         std::uint8_t value = d ? d->in8(port) : 0xFF; // nothing answers: the bus floats high
         if (recorder_) recorder_->record({time_, port, 8, PortDirection::In, value});
         return value;
     }
 
-private:
     std::array<PortDevice*, 0x10000> devices_{};
     PortRecorder* recorder_ = nullptr;
     std::uint64_t time_ = 0;

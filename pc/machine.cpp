@@ -114,9 +114,10 @@ std::size_t Machine::frames_to_next_interrupt(unsigned rate) const {
     return static_cast<std::size_t>(std::max<std::uint64_t>(due, 1));
 }
 
-Machine& machine() {
-    static Machine the_machine;
-    return the_machine;
+Machine& detail::make_machine() {
+    static Machine the_one;
+    the_machine.store(&the_one, std::memory_order_release);
+    return the_one;
 }
 
 } // namespace pc

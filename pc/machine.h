@@ -6,6 +6,7 @@
 // play and offline rendering are the same loop; nothing in it reads the wall clock.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -73,7 +74,17 @@ private:
     std::uint64_t interrupts_run_ = 0;
 };
 
+namespace detail {
+// Set once the machine exists, so that every port access finds it with one load.
+inline std::atomic<Machine*> the_machine{nullptr};
+Machine& make_machine();
+} // namespace detail
+
 // The one machine the programs run on.
-Machine& machine();
+inline Machine& machine() {
+    if (Machine* m = detail::the_machine.load(std::memory_order_acquire)) [[likely]]
+        return *m;
+    return detail::make_machine();
+}
 
 } // namespace pc

@@ -26,6 +26,15 @@ std::uint64_t with_low_part(std::uint64_t position, std::uint16_t low) {
 void Model::write_register(std::uint8_t reg, std::uint16_t value, bool /*word_write*/) {
     // 8-bit registers take the byte written to the high data port.
     auto byte = static_cast<std::uint8_t>(value >> 8);
+    // The memory address first: a sample upload sets it for every byte.
+    if (reg == 0x43) {
+        dram_address = (dram_address & 0xFF0000u) | value;
+        return;
+    }
+    if (reg == 0x44) {
+        dram_address = (dram_address & 0x00FFFFu) | (std::uint32_t{byte} << 16);
+        return;
+    }
     Voice& v = voices[voice_select & 31];
     switch (reg) {
     case 0x00: v.control = byte; break;
@@ -52,8 +61,6 @@ void Model::write_register(std::uint8_t reg, std::uint16_t value, bool /*word_wr
     case 0x0C: v.pan = byte & 0x0F; break;
     case 0x0D: v.ramp_control = byte; break;
     case 0x0E: active_voices_register = byte; break;
-    case 0x43: dram_address = (dram_address & 0xFF0000u) | value; break;
-    case 0x44: dram_address = (dram_address & 0x00FFFFu) | (std::uint32_t{byte} << 16); break;
     default: break; // DMA, timers, sampling and reset: nothing the player programs
     }
 }
@@ -91,7 +98,17 @@ void Gf1Card::attach(PortBus& bus) {
 
 void Gf1Card::out8(std::uint16_t port, std::uint8_t value) {
     gf1::Model& m = *model_;
-    switch (static_cast<std::uint16_t>(port - base_)) {
+    // Register select and the memory data port are the most written: tested before the rest.
+    const auto offset = static_cast<std::uint16_t>(port - base_);
+    if (offset == register_select_port) {
+        m.register_select = value;
+        return;
+    }
+    if (offset == dram_data_port) {
+        if (m.dram_address < memory_size) m.memory[m.dram_address] = value;
+        return;
+    }
+    switch (offset) {
     case mix_control_port: m.mix_control = value; break;
     case voice_select_port: m.voice_select = value; break;
     case register_select_port: m.register_select = value; break;

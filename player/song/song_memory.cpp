@@ -23,18 +23,24 @@ std::vector<std::unique_ptr<std::uint8_t, Free>>& buffers() {
 
 std::size_t used = 0;
 std::size_t limit = 0;
+std::size_t refusals = 0;
+
+std::uint8_t* refuse() {
+    ++refusals;
+    return nullptr;
+}
 
 } // namespace
 
 std::uint8_t* song_alloc(std::size_t bytes) {
-    if (limit != 0 && (bytes > limit || used > limit - bytes)) return nullptr;
+    if (limit != 0 && (bytes > limit || used > limit - bytes)) return refuse();
     auto* p = static_cast<std::uint8_t*>(std::calloc(bytes == 0 ? 1 : bytes, 1));
-    if (!p) return nullptr;
+    if (!p) return refuse();
     try {
         buffers().emplace_back(p);
     } catch (...) {
         std::free(p);
-        return nullptr;
+        return refuse();
     }
     used += bytes;
     return p;
@@ -42,6 +48,10 @@ std::uint8_t* song_alloc(std::size_t bytes) {
 
 std::size_t song_memory_used() {
     return used;
+}
+
+std::size_t song_memory_refusals() {
+    return refusals;
 }
 
 void set_song_memory_limit(std::size_t bytes) {

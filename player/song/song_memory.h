@@ -13,8 +13,9 @@ namespace korvan {
 // its numbered error).
 std::uint8_t* song_alloc(std::size_t bytes);
 
-// Bytes handed out since the last release.
+// Bytes handed out since the last release, and the requests refused since program start.
 std::size_t song_memory_used();
+std::size_t song_memory_refusals();
 // Lets song_alloc fail once this many bytes are in use, as a machine with little memory would;
 // 0 means no limit but the host's.
 void set_song_memory_limit(std::size_t bytes);

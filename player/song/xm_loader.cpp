@@ -38,7 +38,10 @@ constexpr const char* no_sample_data = "[\xFE"
 constexpr const char* empty_sample = "[\xFE"
                                      "korvan\xFE] sample-data of 0 Byte length... ";
 
+// The file's size, and the position in it, kept here so that reading costs no system call beyond
+// the reads and the real skips.
 std::uint64_t file_size = 0;
+std::uint64_t file_pos = 0;
 
 void show(const char* format, int number = 0) {
     char text[80] = {};
@@ -47,25 +50,31 @@ void show(const char* format, int number = 0) {
 }
 
 std::uint64_t position() {
-    off_t at = ftello(file);
-    return at < 0 ? file_size : static_cast<std::uint64_t>(at);
+    return file_pos;
 }
 
 std::uint64_t bytes_left() {
-    std::uint64_t at = position();
-    return at < file_size ? file_size - at : 0;
+    return file_pos < file_size ? file_size - file_pos : 0;
 }
 
 // Reads up to `n` bytes; a file that ends early supplies fewer, and the caller's bytes behind them
 // keep what they held.
 std::size_t read_bytes(void* to, std::uint64_t n) {
     n = std::min(n, bytes_left());
-    return n == 0 ? 0 : std::fread(to, 1, static_cast<std::size_t>(n), file);
+    if (n == 0) return 0;
+    std::size_t got = std::fread(to, 1, static_cast<std::size_t>(n), file);
+    file_pos += got;
+    return got;
 }
 
 // Blocks are placed where the sizes stated in the file say; past the end nothing more is read.
 void seek_to(std::uint64_t at) {
-    fseeko(file, static_cast<off_t>(std::min(at, file_size)), SEEK_SET);
+    at = std::min(at, file_size);
+    if (at == file_pos) return;
+    if (fseeko(file, static_cast<off_t>(at), SEEK_SET) == 0)
+        file_pos = at;
+    else
+        file_pos = file_size; // a file that cannot be positioned is read no further
 }
 
 void skip_bytes(std::uint64_t n) {
@@ -90,9 +99,10 @@ void read_song_header() {
     std::uint64_t start = position();
     read_bytes(bytes, header_size_offset + sizeof xmh.header_size);
     // Other trackers write other header sizes; the patterns start where the stated size says, and
-    // fields the header lacks keep what they held.
-    std::uint64_t block = header_size_offset + xmh.header_size;
+    // fields the header lacks keep what they held. A header is never shorter than the bytes that
+    // state its size, so the loader never steps back.
     std::uint64_t have = header_size_offset + sizeof xmh.header_size;
+    std::uint64_t block = std::max(header_size_offset + xmh.header_size, have);
     if (block > have) read_bytes(bytes + have, std::min<std::uint64_t>(block, sizeof xmh) - have);
     seek_to(start + block);
     xmh.xm_id[16] = 0;
@@ -106,10 +116,11 @@ void read_pattern(std::size_t n) {
     patterns& p = kept ? patts[n] : dropped;
     auto* bytes = reinterpret_cast<std::uint8_t*>(&p);
 
-    // As with the song header, the stated header length places the data.
+    // As with the song header, the stated header length places the data, and no header is
+    // shorter than its length field.
     std::uint64_t start = position();
     read_bytes(bytes, pattern_length_field);
-    std::uint64_t block = p.pattern_header_length;
+    std::uint64_t block = std::max<std::uint64_t>(p.pattern_header_length, pattern_length_field);
     if (block > pattern_length_field)
         read_bytes(bytes + pattern_length_field,
                    std::min<std::uint64_t>(block, xm_pattern_header_bytes) - pattern_length_field);
@@ -137,8 +148,7 @@ inst_header* read_extra_header(std::uint64_t stated, bool kept, inst_header& dro
         return &dropped;
     }
     std::uint64_t got = 0;
-    auto* header = reinterpret_cast<inst_header*>(read_block(stated, sizeof(inst_header), 3, got));
-    return header;
+    return reinterpret_cast<inst_header*>(read_block(stated, sizeof(inst_header), 3, got));
 }
 
 // One sample header of `hsize` bytes into a buffer of the base size; a longer header fills what
@@ -244,11 +254,21 @@ void load_module(const char* modulename) {
         off_t end = ftello(file);
         file_size = end > 0 ? static_cast<std::uint64_t>(end) : 0;
     }
+    file_pos = file_size;
     seek_to(0);
 
     read_song_header();
-    for (std::size_t n = 0; n < xmh.num_patterns; ++n) read_pattern(n);
+    // Past the end of the file every further block reads as nothing and changes no record: of
+    // those only the last one's messages would stay on the screen, so only the last is read.
+    auto skip_empty = [](std::size_t& n, std::size_t count) {
+        if (bytes_left() == 0 && n + 1 < count) n = count - 1;
+    };
+    for (std::size_t n = 0; n < xmh.num_patterns; ++n) {
+        skip_empty(n, xmh.num_patterns);
+        read_pattern(n);
+    }
     for (std::size_t n = 0; n < xmh.num_instruments; ++n) {
+        skip_empty(n, xmh.num_instruments);
         show(loading_instrument, static_cast<int>(n));
         read_instrument(n);
     }

@@ -110,7 +110,10 @@ extern word sheadersize;
 extern xmheader xmh;
 extern patterns patts[256];
 extern instruments insts[128];
-// Decoded sample data, [instrument][sample]; null for samples without data.
+// Decoded sample data, [instrument][sample]. Null for every sample that has no data on the card:
+// length 0, no sample header (inst_hsize 0), or too long for the card memory left. A sample or a
+// pattern cut short by the end of the file has its sample_length or packed_size reduced to the
+// bytes the file holds, so no reader runs past its buffer.
 extern std::uint8_t* sampdata[128][16];
 
 } // namespace korvan

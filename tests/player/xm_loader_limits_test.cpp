@@ -231,6 +231,22 @@ TEST_F(XmLimits, TruncatedFilesLoadWhatTheyHold) {
     }
 }
 
+TEST_F(XmLimits, CountsBeyondTheEndOfTheFileLeaveTheLastMessages) {
+    xm::Song song;
+    song.patterns = {xm::Pattern::blank(2)};
+    song.num_patterns = 65535;
+    song.num_instruments = 65535;
+    load(song);
+    // The blocks the file does not hold read as nothing: the placeholders stay.
+    EXPECT_EQ(patts[0].number_of_rows, 2);
+    EXPECT_EQ(patts[1].number_of_rows, 1);
+    EXPECT_EQ(patts[255].number_of_rows, 1);
+    EXPECT_STREQ(insts[0].inst_name, "empty");
+    EXPECT_STREQ(insts[127].inst_name, "empty");
+    // "Loading Instrument  65534 ..." cut at 40 cells, then the shorter "no instrument data".
+    EXPECT_EQ(status_field(), std::string("[\xFE") + "korvan\xFE] no instrument data          .");
+}
+
 TEST_F(XmLimits, CorruptLengthsNeverClaimMoreMemoryThanTheFileHolds) {
     xm::Song song;
     song.instruments = {with_samples({{.values = {1, 2, 3}}})};

@@ -1,0 +1,73 @@
+// Loading and uploading a 3 MB module of 16-bit and 8-bit samples. Every sample byte reaches card
+// memory through the port bus, five port writes a byte, as the tests observe it. Goal: under 50 ms.
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+#include "pc/machine.h"
+#include "player/gf1/gus.h"
+#include "player/replay/channel.h"
+#include "player/song/instrument_table.h"
+#include "player/song/song_memory.h"
+#include "player/song/xm_loader.h"
+#include "support/xm_builder.h"
+
+namespace {
+
+// 24 instruments of two samples: 64 KB of 16-bit and 64 KB of 8-bit values each, 3 MB of sample
+// data in all, and 32 patterns of 64 busy rows.
+xm::Song three_megabyte_song() {
+    xm::Song song;
+    song.channels = 8;
+    for (int n = 0; n < 32; ++n) {
+        song.orders.push_back(static_cast<std::uint8_t>(n));
+        xm::Pattern p = xm::Pattern::blank(64);
+        for (std::size_t r = 0; r < 64; ++r)
+            for (std::uint8_t c = 0; c < 8; ++c)
+                p.rows[r].push_back({static_cast<std::uint8_t>(1 + (r + c) % 96),
+                                     static_cast<std::uint8_t>(1 + c), 0x40, 0x0A, 0x0F});
+        song.patterns.push_back(p);
+    }
+    for (int n = 0; n < 24; ++n) {
+        xm::Instrument in;
+        std::vector<int> wide(32 * 1024), narrow(64 * 1024);
+        for (std::size_t i = 0; i < wide.size(); ++i)
+            wide[i] = static_cast<int>((i * 2654435761u >> 16) & 0xFFFF) - 32768;
+        for (std::size_t i = 0; i < narrow.size(); ++i)
+            narrow[i] = static_cast<int>((i * 40503u >> 8) & 0xFF) - 128;
+        in.samples.push_back({.values = wide,
+                              .is_16bit = true,
+                              .loop = xm::forward,
+                              .loop_start = 1000,
+                              .loop_length = 20000});
+        in.samples.push_back(
+            {.values = narrow, .loop = xm::ping_pong, .loop_start = 4000, .loop_length = 6000});
+        song.instruments.push_back(in);
+    }
+    return song;
+}
+
+void BM_LoadAndUpload3MB(benchmark::State& state) {
+    unsetenv("ULTRASND");
+    const std::vector<std::uint8_t> bytes = xm::build(three_megabyte_song());
+    xm::TempFile file(bytes);
+    pc::machine().power_on({0x220});
+    korvan::Init_Gus(0x220);
+    for (auto _ : state) {
+        state.PauseTiming();
+        korvan::release_song();
+        korvan::Init_Instruments();
+        korvan::Init_Channels();
+        state.ResumeTiming();
+        korvan::load_module(file.path().c_str());
+        benchmark::DoNotOptimize(korvan::GusDramStart);
+    }
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
+    state.counters["file_MB"] = static_cast<double>(bytes.size()) / (1 << 20);
+    korvan::release_song();
+}
+BENCHMARK(BM_LoadAndUpload3MB)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+} // namespace
+
+BENCHMARK_MAIN();
