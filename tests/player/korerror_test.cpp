@@ -75,8 +75,7 @@ TEST_F(LoadErrors, OutOfMemoryNamesTheBuffer) {
                    Case{pattern + extra_header + sample_header + 1000 + 63, 4},
                    Case{pattern + extra_header + sample_header + 1000 + 64, -1}}) {
         SCOPED_TRACE(c.room);
-        TearDown();
-        SetUp();
+        fresh_song();
         set_song_memory_limit(song_memory_used() + c.room);
         EXPECT_EQ(load_error(bytes), c.error);
     }

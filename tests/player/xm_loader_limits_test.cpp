@@ -101,8 +101,7 @@ TEST_F(XmLimits, InstrumentWithSamplesButNoHeaderSizeHasNoSampleData) {
 TEST_F(XmLimits, ShortInstrumentHeadersStillGetACompleteRecord) {
     for (std::uint32_t inst_size : {0u, 10u, 29u, 40u}) {
         SCOPED_TRACE(inst_size);
-        TearDown();
-        SetUp();
+        fresh_song();
         xm::Instrument in = with_samples({});
         in.num_samples = 1; // samples announced, but no sample headers
         in.inst_hsize = 0;
@@ -141,8 +140,7 @@ TEST_F(XmLimits, StatedHeaderSizesPlaceTheNextBlock) {
     };
     for (Case c : {Case{276, 9}, Case{280, 9}, Case{400, 9}, Case{276, 12}, Case{300, 20}}) {
         SCOPED_TRACE(testing::Message() << c.header_size << " " << c.pattern_header_length);
-        TearDown();
-        SetUp();
+        fresh_song();
         xm::Song song;
         song.channels = 2;
         song.orders = {1, 0};
@@ -174,6 +172,19 @@ TEST_F(XmLimits, ShortHeadersLeaveTheFieldsTheyLackAsTheyWere) {
     EXPECT_EQ(xmh.pat_table[0], 0);
     EXPECT_EQ(patts[0].number_of_rows, 1);
     EXPECT_EQ(patts[0].packed_size, 0);
+    expect_witness(0);
+}
+
+// A header length below the length field itself would send the loader back over bytes it has
+// read; the header counts as its four bytes instead, and the next block starts behind them.
+TEST_F(XmLimits, HeaderLengthsBelowTheirOwnFieldStillMoveOn) {
+    xm::Song song;
+    song.num_patterns = 3;
+    song.instruments = {witness()};
+    std::vector<std::uint8_t> bytes = xm::build(song);
+    bytes.insert(bytes.begin() + 336, {0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0});
+    load_bytes(bytes);
+    EXPECT_EQ(patts[0].number_of_rows, 1);
     expect_witness(0);
 }
 
@@ -210,8 +221,7 @@ TEST_F(XmLimits, TruncatedFilesLoadWhatTheyHold) {
 
     for (std::size_t cut = 0; cut < whole.size(); cut += 7) {
         SCOPED_TRACE(cut);
-        TearDown();
-        SetUp();
+        fresh_song();
         load_bytes({whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut)});
         if (cut > pattern_data && cut < pattern_data + pattern_bytes) {
             ASSERT_EQ(patts[0].packed_size, cut - pattern_data);
@@ -260,8 +270,7 @@ TEST_F(XmLimits, CorruptLengthsNeverClaimMoreMemoryThanTheFileHolds) {
          {Patch{"inst_size", 336, 0xFFFFFFF0u}, Patch{"inst_hsize", 336 + 29, 0xFFFFFFFFu},
           Patch{"sample_length", 336 + 243, 0xFFFFFFFFu}}) {
         SCOPED_TRACE(patch.what);
-        TearDown();
-        SetUp();
+        fresh_song();
         std::vector<std::uint8_t> bytes = good;
         xm::put_u32(bytes, patch.offset, patch.value);
         const std::size_t before = song_memory_used();

@@ -134,8 +134,7 @@ TEST_F(XmLoader, InstrumentHeadersEnvelopesAndSampleFields) {
 TEST_F(XmLoader, InstrumentWithoutSamplesConsumesItsStatedSize) {
     for (std::uint32_t inst_size : {29u, 263u, 300u}) {
         SCOPED_TRACE(inst_size);
-        TearDown();
-        SetUp();
+        fresh_song();
         xm::Song song;
         xm::Instrument empty;
         empty.inst_size = inst_size;
@@ -193,8 +192,7 @@ TEST_F(XmLoader, LoopModeAndTheLoopCopyFollowTheTypeByte) {
     for (std::size_t i = 0; i < data.size(); ++i) data[i] = 1; // decodes to 1, 2, 3, ...
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << "type " << int{c.type} << " loop " << c.loop_start);
-        TearDown();
-        SetUp();
+        fresh_song();
         xm::Song song;
         song.instruments = {with_samples(
             {{.loop_start = c.loop_start, .loop_length = 8, .type = c.type, .data = data}})};
@@ -250,8 +248,8 @@ TEST_F(XmLoader, ProgressMessagesInTheStatusRow) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        TearDown();
-        SetUp();
+        fresh_song();
+        machine().screen.set_mode(3); // a blank status row
         load(c.song);
         EXPECT_EQ(status_field(), field_after(c.texts));
     }

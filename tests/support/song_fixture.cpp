@@ -20,13 +20,17 @@ void throw_korerror(std::int32_t number) {
 
 void SongTest::SetUp() {
     unsetenv("ULTRASND");
-    korvan::release_song();
-    korvan::set_song_memory_limit(0);
     FreshMachine::SetUp();
     machine().bus.set_recorder(nullptr);
     korvan::set_korerror_hook(throw_korerror);
     korvan::Init_Gus(0x220);
     korvan::speaker_off();
+    fresh_song();
+}
+
+void SongTest::fresh_song() {
+    korvan::release_song();
+    korvan::set_song_memory_limit(0);
     korvan::Init_Instruments();
     korvan::Init_Channels();
 }

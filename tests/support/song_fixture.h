@@ -21,6 +21,10 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // Back to the state before loading, on the same machine (cheaper than a new SetUp): the song
+    // forgotten, the placeholders laid again, the channels cleared, memory unlimited.
+    void fresh_song();
+
     // Writes the song to a temporary file and loads it with load_module.
     void load(const xm::Song& song);
     void load_bytes(const std::vector<std::uint8_t>& bytes);
