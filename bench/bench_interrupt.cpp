@@ -1,6 +1,6 @@
-// The work of one timer interrupt with 32 busy channels: both envelope routines, the tick effects
-// of every channel and, on a row interrupt, a row with a note on every channel. Goal: under 20
-// microseconds for a row interrupt.
+// The work of one timer interrupt (timer_rtn) with 32 busy channels: both envelope routines, the
+// tick effects of every channel and, on a row interrupt, a row with a note on every channel. Goal:
+// under 20 microseconds for a row interrupt.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -10,11 +10,9 @@
 #include "pc/machine.h"
 #include "player/app/korerror.h"
 #include "player/clock/tempo.h"
+#include "player/clock/timer.h"
 #include "player/gf1/gus.h"
 #include "player/replay/channel.h"
-#include "player/replay/effects.h"
-#include "player/replay/envelopes.h"
-#include "player/replay/pattern_row.h"
 #include "player/song/instrument_table.h"
 #include "player/song/song_memory.h"
 #include "player/song/xm_loader.h"
@@ -85,10 +83,12 @@ void load_busy_song() {
     loaded = true;
 }
 
-void envelopes_and_tick() {
-    Process_Pan_Env();
-    Process_Vol_Env();
-    for (word i = 0; i < channels; ++i) process_effects(i);
+// Sets the clock so that this interrupt runs the volume envelopes and a tick, and, when `row`, ends
+// the row so that the next one is read.
+void arm_interrupt(bool row) {
+    volticks = 1;
+    wticks = ticks_to_wait;
+    Actual_Tick = row ? static_cast<std::int16_t>(Speed.load()) : 0;
 }
 
 // Inside the interrupt the processor is held for the whole pass, as the audio thread holds it.
@@ -96,9 +96,8 @@ void BM_RowInterrupt(benchmark::State& state) {
     load_busy_song();
     pc::cpu::Hold processor;
     for (auto _ : state) {
-        envelopes_and_tick();
-        Actual_Tick = 0;
-        process_patternrow();
+        arm_interrupt(true); // three stores: nothing beside the interrupt's own work
+        timer_rtn();
     }
 }
 BENCHMARK(BM_RowInterrupt)->Unit(benchmark::kMicrosecond);
@@ -106,11 +105,11 @@ BENCHMARK(BM_RowInterrupt)->Unit(benchmark::kMicrosecond);
 void BM_TickInterrupt(benchmark::State& state) {
     load_busy_song();
     pc::cpu::Hold processor;
-    Actual_Tick = 0;
-    process_patternrow();
+    arm_interrupt(true);
+    timer_rtn(); // a row of notes and effects to tick on
     for (auto _ : state) {
-        Actual_Tick = 1;
-        envelopes_and_tick();
+        arm_interrupt(false);
+        timer_rtn();
     }
 }
 BENCHMARK(BM_TickInterrupt)->Unit(benchmark::kMicrosecond);
