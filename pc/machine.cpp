@@ -98,6 +98,22 @@ void Machine::run(float* out, std::size_t frames, unsigned rate) {
     }
 }
 
+std::size_t Machine::frames_to_next_interrupt(unsigned rate) const {
+    cpu::Hold hold;
+    if (rate == 0) return 1;
+    // In units of 1 / (input clock x rate) seconds, as run() would count them at this rate.
+    std::uint64_t now = rate_ ? units_ / rate_ * rate : 0;
+    std::uint64_t next =
+        rate_ ? next_interrupt_units_ / rate_ * rate : std::uint64_t{timer.period_clocks()} * rate;
+    if (rate == rate_) {
+        now = units_;
+        next = next_interrupt_units_;
+    }
+    constexpr std::uint64_t per_frame = TimerChip::input_clock_hz;
+    std::uint64_t due = next > now ? (next - now + per_frame - 1) / per_frame : 0;
+    return static_cast<std::size_t>(std::max<std::uint64_t>(due, 1));
+}
+
 Machine& detail::make_machine() {
     static Machine the_one;
     the_machine.store(&the_one, std::memory_order_release);

@@ -56,6 +56,9 @@ public:
     // The clock. Renders `frames` stereo frames at `rate` Hz into `out` and runs every timer
     // interrupt that falls due in between, at its exact place among the frames.
     void run(float* out, std::size_t frames, unsigned rate);
+    // Frames at `rate` from now up to the frame after which the next timer interrupt runs: run()
+    // with exactly this many ends with that interrupt. At least 1.
+    std::size_t frames_to_next_interrupt(unsigned rate) const;
     // Machine time in timer-chip input clocks.
     std::uint64_t time_clocks() const;
     std::uint64_t interrupts_run() const { return interrupts_run_; }

@@ -37,6 +37,10 @@ class Gf1Card final : public PortDevice {
 public:
     static constexpr std::size_t memory_size = 8u << 20;
     static constexpr int voice_count = 32;
+    // A full-scale sample at full volume, panned hard to one side, comes out at this value. With
+    // the driver's volumes, songs of four to thirty-two channels stay below full scale nearly
+    // always.
+    static constexpr float output_gain = 1.0f;
 
     explicit Gf1Card(std::uint16_t base_port);
     ~Gf1Card() override;

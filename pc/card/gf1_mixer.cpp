@@ -1,13 +1,238 @@
-// How the card sounds: voices stepping through memory, volume ramps, panning, the mix.
+// How the card sounds: every active voice read from card memory with linear interpolation, scaled
+// by its logarithmic volume and its pan position, summed straight at the output rate.
 #include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <numbers>
 
 #include "pc/card/gf1_card.h"
 #include "pc/card/gf1_model.h"
+#include "pc/card/gf1_voice.h"
 
 namespace pc {
 
-void Gf1Card::render(float* out, std::size_t frames, unsigned /*rate*/) {
+namespace gf1 {
+
+namespace {
+
+// The 12-bit volume: 256 steps per doubling (about 0.0235 dB each), level 0 silent.
+const std::array<float, 4096>& volume_gains() {
+    static const std::array<float, 4096> table = [] {
+        std::array<float, 4096> t{};
+        for (int level = 1; level < 4096; ++level) {
+            t[static_cast<std::size_t>(level)] =
+                static_cast<float>(std::exp2((level - 4095) / 256.0));
+        }
+        return t;
+    }();
+    return table;
+}
+
+float volume_gain(double level) {
+    return volume_gains()[static_cast<std::size_t>(std::clamp(level, 0.0, 4095.0))];
+}
+
+// Constant power: position 8, where the driver puts its centre (panning 32 of 0..64), sends
+// 0.707 to each side; 0 and 15 are hard left and right.
+struct PanGains {
+    std::array<float, 16> left, right;
+};
+const PanGains& pan_gains() {
+    static const PanGains table = [] {
+        PanGains t{};
+        for (int p = 0; p < 16; ++p) {
+            double eighths = p <= 8 ? p / 8.0 : 1.0 + (p - 8) / 7.0; // of a quarter turn, halved
+            double angle = eighths * std::numbers::pi / 4;
+            t.left[static_cast<std::size_t>(p)] = static_cast<float>(std::cos(angle));
+            t.right[static_cast<std::size_t>(p)] = static_cast<float>(std::sin(angle));
+        }
+        t.left[15] = 0.0f;
+        return t;
+    }();
+    return table;
+}
+
+constexpr std::int64_t address_mask = Gf1Card::memory_size - 1;
+static_assert(std::endian::native == std::endian::little, "sample pairs are read little-endian");
+// The top 23 bits of a 32-bit fraction convert to float exactly, and fast.
+constexpr float fraction_scale = 1.0f / 8388608.0f;
+
+inline float fraction_of(std::uint32_t fraction) {
+    return static_cast<float>(static_cast<std::int32_t>(fraction >> 9)) * fraction_scale;
+}
+
+// One sample value at a position, interpolated with the next one (8-bit data).
+struct Eight {
+    static constexpr float full_scale = 128.0f;
+    using Raw = std::uint16_t; // the value and the next one
+    static Raw fetch(const std::uint8_t* memory, std::int64_t position) {
+        Raw pair;
+        std::memcpy(&pair, memory + ((position >> fraction_bits) & address_mask), sizeof pair);
+        return pair;
+    }
+    static std::uint32_t fraction(std::int64_t position) {
+        return static_cast<std::uint32_t>(position);
+    }
+    static float interpolate(Raw pair, std::uint32_t fraction) {
+        float s0 = static_cast<std::int8_t>(pair & 0xFF);
+        float s1 = static_cast<std::int8_t>(pair >> 8);
+        return s0 + (s1 - s0) * fraction_of(fraction);
+    }
+    static float at(const std::uint8_t* memory, std::int64_t position) {
+        return interpolate(fetch(memory, position), fraction(position));
+    }
+};
+
+// 16-bit little-endian data at byte addresses: a sample value is the pair at the even address at
+// or below the position, and the odd byte of the address counts as half a sample.
+struct Sixteen {
+    static constexpr float full_scale = 32768.0f;
+    using Raw = std::uint32_t; // the value and the next one
+    static Raw fetch(const std::uint8_t* memory, std::int64_t position) {
+        Raw pairs;
+        std::int64_t a = (position >> fraction_bits) & address_mask & ~std::int64_t{1};
+        std::memcpy(&pairs, memory + a, sizeof pairs);
+        return pairs;
+    }
+    static std::uint32_t fraction(std::int64_t position) {
+        return static_cast<std::uint32_t>((position & ((one_byte << 1) - 1)) >> 1);
+    }
+    static float interpolate(Raw pairs, std::uint32_t fraction) {
+        float s0 = static_cast<std::int16_t>(pairs & 0xFFFF);
+        float s1 = static_cast<std::int16_t>(pairs >> 16);
+        return s0 + (s1 - s0) * fraction_of(fraction);
+    }
+    static float at(const std::uint8_t* memory, std::int64_t position) {
+        return interpolate(fetch(memory, position), fraction(position));
+    }
+};
+
+// Steady volume: the values are fetched one frame at a time (each from its own address), then
+// interpolated, scaled and added to both sides a block at a time, which the compiler vectorises.
+template <class Data>
+void mix_steady(const std::uint8_t* memory, Wave& w, float* out, std::size_t n, float left,
+                float right) {
+    constexpr std::size_t block = 256;
+    typename Data::Raw raw[block];
+    std::uint32_t fraction[block];
+    std::int64_t position = w.position;
+    const std::int64_t step = w.step;
+    for (std::size_t done = 0; done < n; done += block) {
+        const std::size_t m = std::min(block, n - done);
+        for (std::size_t i = 0; i < m; ++i) {
+            raw[i] = Data::fetch(memory, position);
+            fraction[i] = Data::fraction(position);
+            position += step;
+        }
+        float* o = out + 2 * done;
+        for (std::size_t i = 0; i < m; ++i) {
+            float value = Data::interpolate(raw[i], fraction[i]);
+            o[2 * i] += value * left;
+            o[2 * i + 1] += value * right;
+        }
+    }
+    w.position = position;
+}
+
+template <class Data>
+void mix_ramping(const std::uint8_t* memory, Wave& w, Ramp& r, float* out, std::size_t n,
+                 float left, float right) {
+    std::int64_t position = w.position;
+    const std::int64_t step = w.step;
+    double level = r.level;
+    for (std::size_t i = 0; i < n; ++i) {
+        float value = Data::at(memory, position) * volume_gain(level);
+        out[2 * i] += value * left;
+        out[2 * i + 1] += value * right;
+        position += step;
+        level += r.increment;
+    }
+    w.position = position;
+    r.level = level;
+}
+
+struct Mix {
+    const std::uint8_t* memory;
+    Pace pace;
+    bool audible;
+};
+
+template <class Data>
+void play_voice(Voice& v, float* out, std::size_t frames, const Mix& mix) {
+    Ramp ramp = ramp_of(v, mix.pace);
+    Wave wave = wave_of(v, mix.pace);
+    if (wave.running()) {
+        if (v.position_placed && !wave.in_range()) wave.cross_boundary(true);
+        v.position_placed = false;
+    }
+
+    const auto& pans = pan_gains();
+    float scale = Gf1Card::output_gain / Data::full_scale;
+    float left = pans.left[v.pan & 15] * scale;
+    float right = pans.right[v.pan & 15] * scale;
+    std::size_t done = 0;
+    while (done < frames) {
+        if (!wave.running()) {
+            ramp.advance(frames - done);
+            break;
+        }
+        if (!wave.in_range()) {
+            wave.cross_boundary(false);
+            continue;
+        }
+        if (ramp.running() && !ramp.in_range()) {
+            ramp.cross_limit();
+            continue;
+        }
+        std::size_t n = wave.frames_in_range(frames - done);
+        float* at = out + 2 * done;
+        if (ramp.running()) {
+            n = ramp.frames_in_range(n);
+            if (mix.audible) {
+                mix_ramping<Data>(mix.memory, wave, ramp, at, n, left, right);
+            } else {
+                wave.position += wave.step * static_cast<std::int64_t>(n);
+                ramp.level += ramp.increment * double(n);
+            }
+        } else {
+            float gain = volume_gain(ramp.level);
+            if (mix.audible && gain > 0.0f) {
+                mix_steady<Data>(mix.memory, wave, at, n, left * gain, right * gain);
+            } else {
+                wave.position += wave.step * static_cast<std::int64_t>(n);
+            }
+        }
+        done += n;
+    }
+    // A run that ended exactly on a boundary settles there, so the registers read back in range.
+    if (wave.running() && !wave.in_range()) wave.cross_boundary(false);
+    if (ramp.running() && !ramp.in_range()) ramp.cross_limit();
+    store(wave, v);
+    store(ramp, v);
+}
+
+} // namespace
+
+} // namespace gf1
+
+void Gf1Card::render(float* out, std::size_t frames, unsigned rate) {
     std::fill(out, out + 2 * frames, 0.0f);
+    if (rate == 0) return;
+    gf1::Model& m = *model_;
+    int active = m.active_voices();
+    gf1::Mix mix{m.memory.data(), gf1::pace_for(active, rate), output_enabled()};
+    for (int i = 0; i < active; ++i) {
+        gf1::Voice& v = m.voices[static_cast<std::size_t>(i)];
+        if (v.control & gf1::sixteen_bit) {
+            gf1::play_voice<gf1::Sixteen>(v, out, frames, mix);
+        } else {
+            gf1::play_voice<gf1::Eight>(v, out, frames, mix);
+        }
+    }
+    if (!mix.audible) return;
+    for (std::size_t i = 0; i < 2 * frames; ++i) out[i] = std::clamp(out[i], -1.0f, 1.0f);
 }
 
 } // namespace pc

@@ -7,6 +7,16 @@
 
 namespace pc::gf1 {
 
+// Voice control (register 0x00) and ramp control (register 0x0D) share their low bits.
+enum ControlBit : std::uint8_t {
+    stopped = 0x01,
+    stop = 0x02,
+    sixteen_bit = 0x04, // voice control only
+    loop = 0x08,
+    bidirectional = 0x10,
+    backwards = 0x40,
+};
+
 // Voice registers. Addresses are kept as 32.32 fixed point byte positions: the chip's registers
 // carry a byte address and a 9-bit fraction; the extra fraction bits let the voice step at the host
 // rate.
@@ -22,11 +32,20 @@ struct Voice {
     std::uint8_t ramp_control = 0x03; // ramp stopped
     std::uint16_t volume = 0;
     std::uint8_t pan = 7;
-    // Mixing state: the volume as it ramps, with more resolution than the register.
+    // Mixing state: the 12-bit volume as it ramps, with more resolution than the register.
     double ramp_level = 0.0;
+    // The driver has written the current position since the voice last played: a position beyond
+    // the loop end then counts as having just reached it.
+    bool position_placed = false;
+
+    bool wave_running() const { return (control & (stopped | stop)) == 0; }
+    bool ramp_running() const { return (ramp_control & (stopped | stop)) == 0; }
 };
 
 struct Model {
+    // Card memory, with a few zero bytes behind it so that interpolation may read one sample past
+    // the last address without a test.
+    static constexpr std::size_t guard_bytes = 8;
     std::vector<std::uint8_t> memory;
     std::array<Voice, 32> voices{};
     std::uint8_t voice_select = 0;
@@ -37,12 +56,26 @@ struct Model {
     std::uint8_t active_voices_register = 0xCD; // 14 voices at power-on
 
     void write_register(std::uint8_t reg, std::uint16_t value, bool word_write);
+    // 14 to 32: the chip never runs fewer than 14.
+    int active_voices() const;
 };
 
 // Address register halves: the high part holds address bits 7..22, the low part address bits 0..6
 // in its bits 15..9 and the position's fraction in its bits 8..0.
 inline constexpr int fraction_bits = 32;
+inline constexpr std::uint64_t one_byte = std::uint64_t{1} << fraction_bits;
 std::uint64_t with_high_part(std::uint64_t position, std::uint16_t high);
 std::uint64_t with_low_part(std::uint64_t position, std::uint16_t low);
+
+// The card's clock. A voice whose frequency control holds fc plays fc x 18 x 2^(1/12) sample values
+// per second with 32 active voices (about fc x 19.07): the driver divides the wanted rate by 18,
+// and its rates are a semitone below the standard pitch, so the card adds the semitone back and
+// songs sound at the pitch they were written for. The card steps every voice once per frame, so
+// its frame clock is 1024 times that per fc unit: about 19528 Hz for 32 voices (a real card runs
+// 19293.75 Hz there), and it slows down as more voices are active, like the real one.
+inline constexpr double hz_per_fc_at_32_voices = 19.070335698467314; // 18 x 2^(1/12)
+inline double frame_clock_hz(int active_voices) {
+    return hz_per_fc_at_32_voices * 1024.0 * 32.0 / active_voices;
+}
 
 } // namespace pc::gf1

@@ -9,7 +9,6 @@ namespace pc {
 namespace gf1 {
 
 namespace {
-constexpr std::uint64_t one_byte = std::uint64_t{1} << fraction_bits;
 constexpr std::uint64_t low_bits_mask = (std::uint64_t{1} << (7 + fraction_bits)) - 1;
 constexpr std::uint64_t fraction_mask = one_byte - 1;
 } // namespace
@@ -51,13 +50,23 @@ void Model::write_register(std::uint8_t reg, std::uint16_t value, bool /*word_wr
         v.volume = value;
         v.ramp_level = value >> 4;
         break;
-    case 0x0A: v.position = with_high_part(v.position, value); break;
-    case 0x0B: v.position = with_low_part(v.position, value); break;
+    case 0x0A:
+        v.position = with_high_part(v.position, value);
+        v.position_placed = true;
+        break;
+    case 0x0B:
+        v.position = with_low_part(v.position, value);
+        v.position_placed = true;
+        break;
     case 0x0C: v.pan = byte & 0x0F; break;
     case 0x0D: v.ramp_control = byte; break;
     case 0x0E: active_voices_register = byte; break;
     default: break; // DMA, timers, sampling and reset: nothing the player programs
     }
+}
+
+int Model::active_voices() const {
+    return std::max(14, (active_voices_register & 0x1F) + 1);
 }
 
 } // namespace gf1
@@ -76,7 +85,7 @@ enum Offset : std::uint16_t {
 
 Gf1Card::Gf1Card(std::uint16_t base_port)
     : base_(base_port), model_(std::make_unique<gf1::Model>()) {
-    model_->memory.assign(memory_size, 0);
+    model_->memory.assign(memory_size + gf1::Model::guard_bytes, 0);
 }
 
 Gf1Card::~Gf1Card() = default;
@@ -161,7 +170,7 @@ std::uint8_t Gf1Card::mix_control() const {
     return model_->mix_control;
 }
 int Gf1Card::active_voices() const {
-    return (model_->active_voices_register & 0x1F) + 1;
+    return model_->active_voices();
 }
 
 } // namespace pc

@@ -1,6 +1,7 @@
 // The card driver: set-up, card-memory access, voice control and sample upload.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "player/types.h"
@@ -44,10 +45,12 @@ void speaker_on();
 void speaker_off();
 
 // Voice control.
-extern dword _gf1_volumes[512];
+extern const std::array<dword, 512> _gf1_volumes;
 extern Shared<dword> Mastervolume;
 void UltraSetPanning(std::int32_t voice, std::int32_t data);
 void UltraStopVolume(std::int32_t voice);
+// Stops the voice itself (voice control 3, twice): a note that has nothing to play is silent.
+void UltraStopVoice(std::int32_t voice);
 void UltraSetLinearVolume(std::int32_t voice, std::int32_t index);
 void UltraSetDirectVolume(std::int32_t voice, std::int32_t index);
 void UltraSetFrequency(std::int32_t voice, dword speed_khz);

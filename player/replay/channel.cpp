@@ -10,6 +10,7 @@ Shared<word> Songpos;
 Shared<word> Row;
 word maxrows;
 std::uint8_t* pos_patt;
+std::uint8_t* end_patt;
 Shared<std::uint8_t> Break_The_Pattern;
 Shared<std::uint8_t> row_changed;
 
@@ -23,6 +24,7 @@ void Init_Channels() {
 
 void NewPattern(std::uint8_t patno) {
     pos_patt = patts[patno].packed_data;
+    end_patt = pos_patt != nullptr ? pos_patt + patts[patno].packed_size : nullptr;
     maxrows = patts[patno].number_of_rows;
     Row = 0;
 }

@@ -56,6 +56,8 @@ extern Shared<word> Songpos;
 extern Shared<word> Row;
 extern word maxrows;
 extern std::uint8_t* pos_patt;
+// One past the current pattern's packed data: row processing never reads from here on.
+extern std::uint8_t* end_patt;
 extern Shared<std::uint8_t> Break_The_Pattern;
 extern Shared<std::uint8_t> row_changed;
 

@@ -1,0 +1,89 @@
+#include "player/clock/timer.h"
+
+#include "player/clock/tempo.h"
+#include "player/replay/effects.h"
+#include "player/replay/envelopes.h"
+#include "player/replay/pattern_row.h"
+#include "player/song/xm_records.h"
+
+namespace korvan {
+
+double wticks;
+dos::InterruptHandler prev_int_1c;
+std::uint8_t volticks;
+Shared<std::uint8_t> Pause_Timer_Var;
+
+namespace {
+
+constexpr unsigned pit_control = 0x43;
+constexpr unsigned pit_counter0 = 0x40;
+constexpr std::uint8_t counter0_square_wave = 0x36; // counter 0, low then high byte, mode 3
+constexpr std::uint8_t user_tick_vector = 0x1C;
+// 1193182 / 11697: about 102.0075 interrupts a second, whatever the song's tempo.
+constexpr std::uint16_t playing_reload = 0x2DB1;
+
+void program_counter0(std::uint16_t reload) {
+    dos::outp(pit_control, counter0_square_wave);
+    dos::outp(pit_counter0, static_cast<std::uint8_t>(reload & 0xFF));
+    dos::outp(pit_counter0, static_cast<std::uint8_t>(reload >> 8));
+}
+
+} // namespace
+
+void init_timer() {
+    wticks = 0.0;
+    volticks = 0;
+    prev_int_1c = dos::get_vector(user_tick_vector);
+    program_counter0(playing_reload);
+    dos::set_vector(user_tick_vector, &timer_rtn);
+}
+
+void reset_timer() {
+    program_counter0(0); // 65536: the BIOS's 18.2 a second
+    dos::set_vector(user_tick_vector, prev_int_1c);
+}
+
+void Pause_Timer() {
+    Pause_Timer_Var = 1;
+}
+
+void Continue_Timer() {
+    Pause_Timer_Var = 0;
+}
+
+void Process_Envelopes() {
+    Process_Pan_Env();
+    if (volticks < 1) {
+        ++volticks;
+    } else {
+        volticks = 0;
+        Process_Vol_Env();
+    }
+}
+
+void Process_TickEffects() {
+    for (word i = 0; i < xmh.num_channels; ++i) process_effects(i);
+}
+
+void Process_Row() {
+    process_patternrow();
+}
+
+// At most one tick per interrupt; the accumulator keeps the remainder, so the mean tick rate is
+// exact. The previous handler is not called.
+void timer_rtn() {
+    if (Pause_Timer_Var == 1) return;
+    Process_Envelopes();
+    wticks = wticks + 1.0;
+    if (wticks > ticks_to_wait) {
+        wticks = wticks - ticks_to_wait;
+        Process_TickEffects();
+        Actual_Tick = static_cast<std::int16_t>(Actual_Tick + 1);
+        if (Actual_Tick > static_cast<std::int16_t>(Speed.load())) {
+            Actual_Tick = 0;
+            Process_Row();
+        }
+    }
+}
+
+} // namespace korvan

@@ -1,0 +1,172 @@
+// Voice control: start, restart, tune, pan and set the volume of one card voice.
+#include <algorithm>
+#include <array>
+
+#include "pc/dos.h"
+#include "player/gf1/gus.h"
+
+namespace korvan {
+
+namespace {
+
+// Entry i: 0 for 0, else the 12-bit level of exponent e + 7 (2^e the largest power of two not
+// above i) with an 8-bit mantissa from the rest of i; exact powers of two sit one below.
+constexpr std::array<dword, 512> make_volume_table() {
+    std::array<dword, 512> table{};
+    for (dword i = 1; i < 512; ++i) {
+        dword e = 0;
+        while ((dword{2} << e) <= i) ++e;
+        dword power = dword{1} << e;
+        table[i] = (i == power && e >= 1) ? (e + 7) * 256 - 1
+                                          : (e + 7) * 256 + ((i - power) * 256) / power;
+    }
+    return table;
+}
+
+// Volume indexes come partly from the file (sample volumes, envelope values): keep the lookup
+// inside the table.
+dword volume_level(std::int32_t index) {
+    return _gf1_volumes[static_cast<std::size_t>(std::clamp(index, 0, 127)) * 4];
+}
+
+void select_voice(std::int32_t voice) {
+    dos::outp(static_cast<unsigned>(_gf1_data.voice_select), static_cast<std::uint8_t>(voice));
+}
+void write_byte_register(std::uint8_t reg, std::uint8_t value) {
+    dos::outp(static_cast<unsigned>(_gf1_data.reg_select), reg);
+    dos::outp(static_cast<unsigned>(_gf1_data.data_hi), value);
+}
+void write_word_register(std::uint8_t reg, word value) {
+    dos::outp(static_cast<unsigned>(_gf1_data.reg_select), reg);
+    dos::outpw(static_cast<unsigned>(_gf1_data.data_low), value);
+}
+
+// A card byte address in the register pair: bits 7 and up in the high part (16 bits of it, so
+// that all 8 MB of card memory are reachable), bits 0..6 at the top of the low part.
+void write_address(std::uint8_t high_reg, dword address) {
+    write_word_register(high_reg, static_cast<word>((address >> 7) & 0xFFFF));
+    write_word_register(static_cast<std::uint8_t>(high_reg + 1),
+                        static_cast<word>((address & 0x7F) << 9));
+}
+
+void write_voice_addresses(dword begin, dword start, dword end) {
+    write_address(0x0A, begin);
+    write_address(0x02, start);
+    write_address(0x04, end);
+}
+
+// The chip takes voice and ramp control twice, with a pause between the writes.
+void write_control_twice(std::uint8_t reg, std::uint8_t value) {
+    write_byte_register(reg, value);
+    gf1_delay();
+    write_byte_register(reg, value);
+}
+
+// A loop given backwards plays backwards between the same two addresses.
+std::uint8_t order_loop(dword& start, dword& end, std::uint8_t mode) {
+    if (start > end) {
+        std::swap(start, end);
+        mode |= 0x40;
+    }
+    return mode;
+}
+
+constexpr std::uint8_t stopped_bits = 0x03;
+
+} // namespace
+
+const std::array<dword, 512> _gf1_volumes = make_volume_table();
+Shared<dword> Mastervolume = 240;
+
+void UltraSetPanning(std::int32_t voice, std::int32_t data) {
+    // 0..63 map to 0..15 and 64 to 15; values from the file beyond that stay on the scale.
+    std::int32_t position = std::clamp(data / 4, 0, 15);
+    dos::disable_interrupts();
+    select_voice(voice);
+    write_byte_register(0x0C, static_cast<std::uint8_t>(position));
+    dos::enable_interrupts();
+}
+
+void UltraStopVolume(std::int32_t voice) {
+    dos::disable_interrupts();
+    select_voice(voice);
+    write_byte_register(0x0D, 3);
+    gf1_delay();
+    select_voice(voice);
+    write_byte_register(0x0D, 3);
+    dos::enable_interrupts();
+}
+
+void UltraStopVoice(std::int32_t voice) {
+    dos::disable_interrupts();
+    select_voice(voice);
+    write_control_twice(0x00, stopped_bits);
+    dos::enable_interrupts();
+}
+
+void UltraSetLinearVolume(std::int32_t voice, std::int32_t index) {
+    dword level = volume_level(index) * Mastervolume.load() / 255;
+    select_voice(voice);
+    write_byte_register(0x06, 0x3F);
+    write_byte_register(0x09, 0x12);
+    write_byte_register(0x07, 0x12);
+    write_byte_register(0x08, static_cast<std::uint8_t>(level >> 4));
+    write_byte_register(0x0D, 0);
+}
+
+void UltraSetDirectVolume(std::int32_t voice, std::int32_t index) {
+    dword value = (volume_level(index) * Mastervolume.load()) >> 4;
+    select_voice(voice);
+    write_word_register(0x09, static_cast<word>(value));
+}
+
+void UltraSetFrequency(std::int32_t voice, dword speed_khz) {
+    // The divisor stays 18 whatever the active-voice count (kept as the driver has it).
+    dword fc = std::min<dword>(speed_khz / 18, 0xFFFF); // never wrap the 16-bit control value
+    select_voice(voice);
+    write_word_register(0x01, static_cast<word>(fc));
+}
+
+// is_16 does not change the addresses: the card reads 16-bit voices at byte addresses.
+std::uint8_t UltraPrimeVoice(std::int32_t voice, dword begin, dword start, dword end,
+                             std::uint8_t mode, word vol, word /*is_16*/) {
+    mode = order_loop(start, end, mode);
+    dos::disable_interrupts();
+    select_voice(voice);
+    write_voice_addresses(begin, start, end);
+    dos::enable_interrupts();
+    select_voice(voice);
+    mode &= static_cast<std::uint8_t>(~stopped_bits);
+    write_control_twice(0x00, mode);
+    UltraSetLinearVolume(voice, vol);
+    return mode;
+}
+
+std::uint8_t UltraRestartVoice(std::int32_t voice, dword begin, dword start, dword end,
+                               std::uint8_t mode, word vol, word /*is_16*/) {
+    mode = order_loop(start, end, mode);
+    dos::disable_interrupts();
+    select_voice(voice);
+    write_byte_register(0x00, stopped_bits);
+    gf1_delay();
+    UltraSetDirectVolume(voice, 0);
+    write_byte_register(0x00, stopped_bits);
+    gf1_delay();
+    write_voice_addresses(begin, start, end);
+    dos::enable_interrupts();
+    select_voice(voice);
+    mode &= static_cast<std::uint8_t>(~stopped_bits);
+    UltraSetLinearVolume(voice, vol);
+    write_control_twice(0x00, mode);
+    return mode;
+}
+
+void stop_gus() {
+    for (std::int32_t v = 0; v < 32; ++v) {
+        UltraPrimeVoice(v, 0, 0, 0, 1, 0, 0);
+        UltraSetLinearVolume(v, 0);
+    }
+    dos::outp(_gf1_data.base_port + 0, 3); // mix control: output off
+}
+
+} // namespace korvan

@@ -1,0 +1,71 @@
+#include "player/replay/extended_effects.h"
+
+#include "player/gf1/gus.h"
+#include "player/replay/channel.h"
+#include "player/replay/channel_sample.h"
+#include "player/replay/voice_out.h"
+
+namespace korvan {
+
+namespace {
+
+constexpr std::uint8_t no_effect = 0xFF;
+
+// E1 and E2 store the whole parameter byte and read back its low nibble.
+void fine_portamento(std::uint8_t i, int direction) {
+    Channel_Type& ch = Channel[i];
+    int y = ch.param & 0x0F;
+    if (y != 0) {
+        ch.last_param = ch.param;
+    } else {
+        y = ch.last_param & 0x0F;
+    }
+    ch.period = static_cast<std::int32_t>(static_cast<std::uint32_t>(ch.period) +
+                                          static_cast<std::uint32_t>(direction * y * 4));
+    frequency_out(i);
+    ch.effect = no_effect;
+}
+
+// Counts calls of the effect routine, not ticks (kept as the player has it): a note row loads the
+// count, so the first restart comes on the count's call.
+void retrigger(std::uint8_t i) {
+    Channel_Type& ch = Channel[i];
+    std::uint8_t y = ch.param & 0x0F;
+    if (y == 0) return;
+    ch.ret_count = static_cast<std::uint8_t>(ch.ret_count - 1);
+    if (ch.ret_count != 0) return;
+    ch.ret_count = y;
+    const sample_header* s = playable_sample(ch);
+    if (s == nullptr) return;
+    SampleStart st = sample_start(*s);
+    UltraRestartVoice(i, st.begin, st.start, st.end, st.mode, start_volume(ch), st.is_16);
+}
+
+void fine_volume_slide(std::uint8_t i, int direction) {
+    Channel_Type& ch = Channel[i];
+    if ((ch.param & 0x0F) != 0) ch.last_param = ch.param;
+    int v = ch.volume + direction * (ch.last_param & 0x0F);
+    if (direction > 0 && v > 64) v = 64;
+    if (direction < 0 && v < 0) v = 0;
+    ch.volume = static_cast<std::int16_t>(v);
+    volume_out(i);
+    ch.effect = no_effect;
+}
+
+} // namespace
+
+void do_e_effects(std::uint8_t i) {
+    if (i >= max_channels) return;
+    switch (Channel[i].param >> 4) {
+    case 0x1: fine_portamento(i, -1); break;
+    case 0x2: fine_portamento(i, +1); break;
+    case 0x9: retrigger(i); break;
+    case 0xA: fine_volume_slide(i, +1); break;
+    case 0xB: fine_volume_slide(i, -1); break;
+    // Glissando, waveforms, fine-tune, pattern loop, note cut and delay, pattern delay: not
+    // supported, and dispatched again on every call to no effect.
+    default: break;
+    }
+}
+
+} // namespace korvan

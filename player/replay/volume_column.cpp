@@ -1,0 +1,54 @@
+#include "player/replay/volume_column.h"
+
+#include "player/replay/channel.h"
+#include "player/replay/voice_out.h"
+
+namespace korvan {
+
+namespace {
+
+// Down slides stop at 0 and up slides at 64; neither touches the other end.
+void slide_volume(Channel_Type& ch, int i, int delta) {
+    int v = ch.volume + delta;
+    if (delta < 0 && v < 0) v = 0;
+    if (delta > 0 && v > 64) v = 64;
+    ch.volume = static_cast<std::int16_t>(v);
+    volume_out(i);
+    ch.veffect = 0;
+}
+
+} // namespace
+
+void process_volume_effects(word i) {
+    if (i >= max_channels) return;
+    Channel_Type& ch = Channel[i];
+    const int v = ch.veffect;
+    const int p = v & 0x0F;
+    if (v >= 0x10 && v <= 0x50) {
+        ch.volume = static_cast<std::int16_t>(v - 0x10);
+        volume_out(i); // veffect keeps its value
+    } else if (v >= 0x60 && v <= 0x6F) {
+        slide_volume(ch, i, -4 * p);
+    } else if (v >= 0x70 && v <= 0x7F) {
+        slide_volume(ch, i, 4 * p);
+    } else if (v >= 0x80 && v <= 0x8F) {
+        slide_volume(ch, i, -p);
+    } else if (v >= 0x90 && v <= 0x9F) {
+        slide_volume(ch, i, p);
+    } else if (v >= 0xC0 && v <= 0xCF) {
+        ch.pan_val = static_cast<std::int16_t>(4 * p);
+        pan_out(i);
+        ch.veffect = 0;
+    } else if (v >= 0xD0 && v <= 0xDF) {
+        ch.pan_val = static_cast<std::int16_t>(ch.pan_val - p > 0 ? ch.pan_val - p : 0);
+        pan_out(i);
+        ch.veffect = 0;
+    } else if (v >= 0xE0 && v <= 0xEF) {
+        ch.pan_val = static_cast<std::int16_t>(ch.pan_val + p < 64 ? ch.pan_val + p : 64);
+        pan_out(i);
+        ch.veffect = 0;
+    }
+    // 0x51..0x5F, vibrato (0xA0..0xBF) and tone portamento (0xF0..0xFF) are not supported.
+}
+
+} // namespace korvan
