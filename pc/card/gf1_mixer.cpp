@@ -2,7 +2,9 @@
 // by its logarithmic volume and its pan position, summed straight at the output rate.
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 
 #include "pc/card/gf1_card.h"
@@ -53,17 +55,33 @@ const PanGains& pan_gains() {
 }
 
 constexpr std::int64_t address_mask = Gf1Card::memory_size - 1;
-constexpr float fraction_scale = 1.0f / 4294967296.0f;
+static_assert(std::endian::native == std::endian::little, "sample pairs are read little-endian");
+// The top 23 bits of a 32-bit fraction convert to float exactly, and fast.
+constexpr float fraction_scale = 1.0f / 8388608.0f;
+
+inline float fraction_of(std::uint32_t fraction) {
+    return static_cast<float>(static_cast<std::int32_t>(fraction >> 9)) * fraction_scale;
+}
 
 // One sample value at a position, interpolated with the next one (8-bit data).
 struct Eight {
     static constexpr float full_scale = 128.0f;
+    using Raw = std::uint16_t; // the value and the next one
+    static Raw fetch(const std::uint8_t* memory, std::int64_t position) {
+        Raw pair;
+        std::memcpy(&pair, memory + ((position >> fraction_bits) & address_mask), sizeof pair);
+        return pair;
+    }
+    static std::uint32_t fraction(std::int64_t position) {
+        return static_cast<std::uint32_t>(position);
+    }
+    static float interpolate(Raw pair, std::uint32_t fraction) {
+        float s0 = static_cast<std::int8_t>(pair & 0xFF);
+        float s1 = static_cast<std::int8_t>(pair >> 8);
+        return s0 + (s1 - s0) * fraction_of(fraction);
+    }
     static float at(const std::uint8_t* memory, std::int64_t position) {
-        std::int64_t a = (position >> fraction_bits) & address_mask;
-        float s0 = static_cast<std::int8_t>(memory[a]);
-        float s1 = static_cast<std::int8_t>(memory[a + 1]);
-        float f = static_cast<float>(static_cast<std::uint32_t>(position)) * fraction_scale;
-        return s0 + (s1 - s0) * f;
+        return interpolate(fetch(memory, position), fraction(position));
     }
 };
 
@@ -71,26 +89,49 @@ struct Eight {
 // or below the position, and the odd byte of the address counts as half a sample.
 struct Sixteen {
     static constexpr float full_scale = 32768.0f;
-    static float at(const std::uint8_t* memory, std::int64_t position) {
+    using Raw = std::uint32_t; // the value and the next one
+    static Raw fetch(const std::uint8_t* memory, std::int64_t position) {
+        Raw pairs;
         std::int64_t a = (position >> fraction_bits) & address_mask & ~std::int64_t{1};
-        float s0 = static_cast<std::int16_t>(memory[a] | memory[a + 1] << 8);
-        float s1 = static_cast<std::int16_t>(memory[a + 2] | memory[a + 3] << 8);
-        auto within = static_cast<std::uint32_t>((position & ((one_byte << 1) - 1)) >> 1);
-        float f = static_cast<float>(within) * fraction_scale;
-        return s0 + (s1 - s0) * f;
+        std::memcpy(&pairs, memory + a, sizeof pairs);
+        return pairs;
+    }
+    static std::uint32_t fraction(std::int64_t position) {
+        return static_cast<std::uint32_t>((position & ((one_byte << 1) - 1)) >> 1);
+    }
+    static float interpolate(Raw pairs, std::uint32_t fraction) {
+        float s0 = static_cast<std::int16_t>(pairs & 0xFFFF);
+        float s1 = static_cast<std::int16_t>(pairs >> 16);
+        return s0 + (s1 - s0) * fraction_of(fraction);
+    }
+    static float at(const std::uint8_t* memory, std::int64_t position) {
+        return interpolate(fetch(memory, position), fraction(position));
     }
 };
 
+// Steady volume: the values are fetched one frame at a time (each from its own address), then
+// interpolated, scaled and added to both sides a block at a time, which the compiler vectorises.
 template <class Data>
 void mix_steady(const std::uint8_t* memory, Wave& w, float* out, std::size_t n, float left,
                 float right) {
+    constexpr std::size_t block = 256;
+    typename Data::Raw raw[block];
+    std::uint32_t fraction[block];
     std::int64_t position = w.position;
     const std::int64_t step = w.step;
-    for (std::size_t i = 0; i < n; ++i) {
-        float value = Data::at(memory, position);
-        out[2 * i] += value * left;
-        out[2 * i + 1] += value * right;
-        position += step;
+    for (std::size_t done = 0; done < n; done += block) {
+        const std::size_t m = std::min(block, n - done);
+        for (std::size_t i = 0; i < m; ++i) {
+            raw[i] = Data::fetch(memory, position);
+            fraction[i] = Data::fraction(position);
+            position += step;
+        }
+        float* o = out + 2 * done;
+        for (std::size_t i = 0; i < m; ++i) {
+            float value = Data::interpolate(raw[i], fraction[i]);
+            o[2 * i] += value * left;
+            o[2 * i + 1] += value * right;
+        }
     }
     w.position = position;
 }

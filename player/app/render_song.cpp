@@ -13,12 +13,15 @@ SongEnd::SongEnd() {
 bool SongEnd::reached() {
     if (reached_ || row_changed == 0) return reached_;
     row_changed = 0;
-    // A row was read; Row is back at 0 only when it entered the next order position.
+    // A row was read. When the one before moved the play to a position played already, this was
+    // its first row again: the song ends before it sounds.
+    if (returning_) return reached_ = true;
+    // Row is back at 0 only when the play has moved to the next order position.
     if (Row != 0) return false;
     word position = Songpos;
-    reached_ = played_.test(position);
+    returning_ = played_.test(position);
     played_.set(position);
-    return reached_;
+    return false;
 }
 
 bool render_song(const SongRender& job, double* seconds_rendered, std::string* error) {

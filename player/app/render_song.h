@@ -27,6 +27,7 @@ public:
 
 private:
     std::bitset<0x10000> played_;
+    bool returning_ = false;
     bool reached_ = false;
 };
 

@@ -1,0 +1,263 @@
+// Rendering speed: seconds of song per CPU second, for a 32-channel song with every voice busy (and
+// the demo song when it is there), side by side with xmp and openmpt123 rendering the same module
+// at the same rate with linear interpolation. Goal: at least 3 times the faster of the two. Also
+// the CPU that real-time play costs (goal: under 1% of one core).
+#include <benchmark/benchmark.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "pc/host/audio.h"
+#include "pc/machine.h"
+#include "player/app/korerror.h"
+#include "player/app/render_song.h"
+#include "player/clock/tempo.h"
+#include "player/clock/timer.h"
+#include "player/gf1/gus.h"
+#include "player/replay/channel.h"
+#include "player/song/instrument_table.h"
+#include "player/song/song_memory.h"
+#include "player/song/xm_loader.h"
+#include "player/song/xm_records.h"
+#include "support/xm_builder.h"
+
+namespace {
+
+constexpr unsigned rate = 48000;
+
+// 32 channels, every one sounding all the time: looped 8-bit and 16-bit samples, forwards and back
+// and forth, new notes every fourth row and slides and vibrato in between; eight order positions.
+xm::Song busy_song() {
+    xm::Song song;
+    song.channels = 32;
+    song.name = "busy";
+    xm::Pattern p = xm::Pattern::blank(64);
+    for (std::size_t r = 0; r < 64; ++r) {
+        for (std::uint8_t c = 0; c < 32; ++c) {
+            xm::Entry e;
+            if (r % 4 == 0) {
+                e.note = static_cast<std::uint8_t>(25 + (c * 7 + r) % 60);
+                e.instrument = static_cast<std::uint8_t>(1 + c % 4);
+                e.volume = 0x30;
+            } else {
+                e.effect = (r + c) % 2 ? 0x04 : 0x0A; // vibrato or a volume slide
+                e.param = (r + c) % 2 ? 0x46 : 0x01;
+            }
+            p.rows[r].push_back(e);
+        }
+    }
+    song.patterns = {p};
+    song.orders = std::vector<std::uint8_t>(8, 0);
+    for (int k = 0; k < 4; ++k) {
+        xm::Instrument in;
+        xm::Sample s;
+        s.is_16bit = k % 2 == 1;
+        int length = 1024 << k;
+        for (int i = 0; i < length; ++i) {
+            double v = std::sin(2 * M_PI * i * (k + 1) * 8 / length) * 0.7 +
+                       std::sin(2 * M_PI * i * 37 / length) * 0.2;
+            s.values.push_back(static_cast<int>(v * (s.is_16bit ? 32767 : 127)));
+        }
+        s.loop = k < 2 ? xm::forward : xm::ping_pong;
+        s.loop_start = 0;
+        s.loop_length = static_cast<std::uint32_t>(length * (s.is_16bit ? 2 : 1));
+        in.samples.push_back(s);
+        song.instruments.push_back(in);
+    }
+    return song;
+}
+
+std::string scratch() {
+    return std::filesystem::temp_directory_path().string() + "/";
+}
+
+const std::string& busy_song_path() {
+    static const std::string path = [] {
+        std::string p = scratch() + "bench_busy_32.xm";
+        auto bytes = xm::build(busy_song());
+        FILE* f = std::fopen(p.c_str(), "wb");
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+        return p;
+    }();
+    return path;
+}
+
+std::string demo_path() {
+    return std::string(SOURCE_DIR) + "/assets/demo.xm";
+}
+
+double cpu_seconds() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+// As the player starts: the card, the song, the tempo, the panning, the clock, the output.
+void start_song(const std::string& path) {
+    using namespace korvan;
+    pc::machine().power_on({0x220});
+    release_song();
+    Init_Gus(0x220);
+    speaker_off();
+    Init_Instruments();
+    Init_Channels();
+    load_module(path.c_str());
+    Set_Timer_Defaults();
+    SetTimer(static_cast<word>(xmh.default_bpm - 1), static_cast<word>(xmh.default_tempo - 1));
+    for (int v = 0; v < 32; ++v) UltraSetPanning(v, 32);
+    init_timer();
+    speaker_on();
+}
+void stop_song() {
+    korvan::reset_timer();
+    korvan::stop_gus();
+}
+
+std::map<std::string, double> g_speed; // "player/song" -> seconds of song per CPU second
+
+void report(benchmark::State& state, const std::string& key, double song_seconds, double cpu) {
+    state.SetIterationTime(cpu);
+    double speed = cpu > 0 ? song_seconds / cpu : 0;
+    g_speed[key] = speed;
+    state.counters["song_s"] = song_seconds;
+    state.counters["x_realtime"] = speed;
+}
+
+void korvan_render(benchmark::State& state, const std::string& path, const std::string& key) {
+    for (auto _ : state) {
+        start_song(path);
+        korvan::SongRender job{.path = scratch() + "bench_korvan.wav", .rate = rate};
+        double seconds = 0;
+        std::string error;
+        double cpu = cpu_seconds();
+        bool ok = korvan::render_song(job, &seconds, &error);
+        cpu = cpu_seconds() - cpu;
+        stop_song();
+        if (!ok) state.SkipWithError(error.c_str());
+        report(state, key, seconds, cpu);
+    }
+}
+
+// Runs a program to its end; its CPU time, or a negative number when it failed.
+double child_cpu(std::vector<std::string> args) {
+    pid_t pid = fork();
+    if (pid == 0) {
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        FILE* quiet = std::freopen("/dev/null", "w", stdout);
+        (void)quiet;
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Song seconds in a 16-bit stereo WAV file, from its size.
+double wav_seconds(const std::string& path) {
+    struct stat st {};
+    if (stat(path.c_str(), &st) != 0) return 0;
+    return double(st.st_size - 44) / 4 / rate;
+}
+
+void other_player(benchmark::State& state, const std::string& player, const std::string& path,
+                  const std::string& key) {
+    std::string out = scratch() + "bench_" + player + ".wav";
+    std::vector<std::string> args;
+    if (player == "xmp") {
+        args = {"xmp", "-q", "-f", std::to_string(rate), "-i", "linear", "-o", out, path};
+    } else {
+        args = {"openmpt123",         "--batch",    "-q",      "--filter", "2", "--samplerate",
+                std::to_string(rate), "--no-float", "--force", "-o",       out, path};
+    }
+    for (auto _ : state) {
+        std::remove(out.c_str());
+        double cpu = child_cpu(args);
+        if (cpu < 0) {
+            state.SkipWithError((player + " is not there or failed").c_str());
+            break;
+        }
+        report(state, key, wav_seconds(out), cpu);
+    }
+    std::remove(out.c_str());
+}
+
+void compare(benchmark::State& state, const std::string& song) {
+    for (auto _ : state) state.SetIterationTime(1e-9);
+    double ours = g_speed[song + "/korvan"];
+    double best = std::max(g_speed[song + "/xmp"], g_speed[song + "/openmpt123"]);
+    if (best > 0) state.counters["times_faster_than_best_other"] = ours / best;
+}
+
+// Real-time play without a device: the silent pacer pulls at the wall clock's rate.
+void realtime_cpu(benchmark::State& state, const std::string& path) {
+    setenv("SDL_AUDIODRIVER", "none-at-all", 1);
+    for (auto _ : state) {
+        start_song(path);
+        std::string why;
+        auto output = pc::host::RealtimeOutput::open(rate, &why);
+        double cpu = cpu_seconds();
+        auto wall = std::chrono::steady_clock::now();
+        output->start();
+        std::this_thread::sleep_for(std::chrono::seconds(3));
+        output->stop();
+        cpu = cpu_seconds() - cpu;
+        double elapsed =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count();
+        stop_song();
+        state.SetIterationTime(cpu);
+        state.counters["cpu_percent_of_one_core"] = 100 * cpu / elapsed;
+    }
+    unsetenv("SDL_AUDIODRIVER");
+}
+
+void register_song(const std::string& name, const std::string& path) {
+    auto add = [](const std::string& n, auto f) {
+        benchmark::RegisterBenchmark(n.c_str(), f)
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    };
+    add("render/" + name + "/korvan",
+        [=](benchmark::State& s) { korvan_render(s, path, name + "/korvan"); });
+    add("render/" + name + "/xmp",
+        [=](benchmark::State& s) { other_player(s, "xmp", path, name + "/xmp"); });
+    add("render/" + name + "/openmpt123",
+        [=](benchmark::State& s) { other_player(s, "openmpt123", path, name + "/openmpt123"); });
+    add("render/" + name + "/compared", [=](benchmark::State& s) { compare(s, name); });
+    add("realtime/" + name, [=](benchmark::State& s) { realtime_cpu(s, path); });
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    korvan::set_korerror_hook([](std::int32_t n) {
+        std::fprintf(stderr, "load error %d\n", n);
+        std::exit(1);
+    });
+    register_song("busy32", busy_song_path());
+    if (std::filesystem::exists(demo_path())) register_song("demo", demo_path());
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    std::remove(busy_song_path().c_str());
+    std::remove((scratch() + "bench_korvan.wav").c_str());
+    return 0;
+}

@@ -1,0 +1,181 @@
+// The host's sound sinks: files rendered under a temporary name, and the port trace.
+#include <gtest/gtest.h>
+
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+
+#include "pc/dos.h"
+#include "pc/host/audio.h"
+#include "pc/host/port_trace.h"
+#include "support/fresh_machine.h"
+
+namespace {
+
+using testing_support::FreshMachine;
+
+// A scratch folder of its own for each test.
+class HostOutput : public FreshMachine {
+protected:
+    void SetUp() override {
+        FreshMachine::SetUp();
+        machine().bus.set_recorder(nullptr);
+        std::string pattern = ::testing::TempDir() + "host_output_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+        dir_ = pattern + "/";
+    }
+    void TearDown() override {
+        for (const auto& name : files()) std::remove((dir_ + name).c_str());
+        rmdir(dir_.c_str());
+        FreshMachine::TearDown();
+    }
+    std::vector<std::string> files() const {
+        std::vector<std::string> names;
+        if (DIR* d = opendir(dir_.c_str())) {
+            while (dirent* e = readdir(d)) {
+                std::string n = e->d_name;
+                if (n != "." && n != "..") names.push_back(n);
+            }
+            closedir(d);
+        }
+        return names;
+    }
+    // A looped sine on voice 0, output on: something to hear.
+    void play_a_tone() {
+        auto reg8 = [](int reg, std::uint8_t v) {
+            dos::outp(0x323, static_cast<std::uint8_t>(reg));
+            dos::outp(0x325, v);
+        };
+        auto reg16 = [](int reg, std::uint16_t v) {
+            dos::outp(0x323, static_cast<std::uint8_t>(reg));
+            dos::outpw(0x324, v);
+        };
+        for (int i = 0; i <= 32; ++i) {
+            dos::outp(0x323, 0x43);
+            dos::outpw(0x324, static_cast<std::uint16_t>(i));
+            dos::outp(0x323, 0x44);
+            dos::outp(0x325, 0);
+            dos::outp(0x327, static_cast<std::uint8_t>(std::lround(100 * std::sin(i * M_PI / 16))));
+        }
+        reg8(0x0E, 0xDF);
+        dos::outp(0x322, 0);
+        reg16(0x02, 0);
+        reg16(0x03, 0);
+        reg16(0x04, 0);
+        reg16(0x05, 32 << 9);
+        reg16(0x01, 1000);
+        reg16(0x09, 0xF000);
+        reg8(0x0C, 8);
+        reg8(0x00, 0x08);
+        dos::outp(0x220, 1);
+    }
+    std::string dir_;
+};
+
+TEST_F(HostOutput, RendersWavOrFlacByTheNameAndAlwaysTheSameBytes) {
+    play_a_tone();
+    pc::host::RenderOptions options{.path = dir_ + "a.wav", .rate = 22050, .max_seconds = 0.5};
+    std::string error;
+    double seconds = 0;
+    ASSERT_TRUE(pc::host::render_to_file(options, &seconds, &error)) << error;
+    EXPECT_EQ(seconds, 0.5);
+    pc::host::SoundFile a;
+    ASSERT_TRUE(pc::host::read_sound_file(dir_ + "a.wav", &a, &error)) << error;
+    EXPECT_EQ(a.rate, 22050u);
+    EXPECT_EQ(a.channels, 2);
+    EXPECT_EQ(a.samples.size(), 2u * 11025u);
+    EXPECT_GT(*std::max_element(a.samples.begin(), a.samples.end()), 0.1f);
+
+    // The same machine state renders the same bytes.
+    auto bytes_of = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    };
+    pc::machine().power_on({0x220});
+    play_a_tone();
+    options.path = dir_ + "b.wav";
+    ASSERT_TRUE(pc::host::render_to_file(options, &seconds, &error)) << error;
+    EXPECT_EQ(bytes_of(dir_ + "a.wav"), bytes_of(dir_ + "b.wav"));
+
+    pc::machine().power_on({0x220});
+    play_a_tone();
+    options.path = dir_ + "c.FLAC";
+    ASSERT_TRUE(pc::host::render_to_file(options, &seconds, &error)) << error;
+    EXPECT_EQ(bytes_of(dir_ + "c.FLAC").substr(0, 4), "fLaC");
+    pc::host::SoundFile c;
+    ASSERT_TRUE(pc::host::read_sound_file(dir_ + "c.FLAC", &c, &error)) << error;
+    ASSERT_EQ(c.samples.size(), a.samples.size());
+    for (std::size_t i = 0; i < a.samples.size(); ++i) {
+        ASSERT_NEAR(c.samples[i], a.samples[i], 2.0 / 32768) << i; // both 16-bit
+    }
+    std::vector<std::string> names = files();
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"a.wav", "b.wav", "c.FLAC"}))
+        << "no temporary files left";
+}
+
+TEST_F(HostOutput, RendersWhileAskedAndTellsTheProgress) {
+    int asked = 0;
+    std::vector<double> told;
+    pc::host::RenderOptions options{.path = dir_ + "c.wav",
+                                    .rate = 48000,
+                                    .keep_going = [&] { return ++asked <= 100; },
+                                    .progress = [&](double s) { told.push_back(s); }};
+    double seconds = 0;
+    std::string error;
+    ASSERT_TRUE(pc::host::render_to_file(options, &seconds, &error)) << error;
+    // Asked after every timer interrupt: 100 periods of the BIOS's 65536 clocks.
+    EXPECT_NEAR(seconds, 100 * 65536 / 1193182.0, 1.0 / 48000);
+    ASSERT_FALSE(told.empty());
+    EXPECT_EQ(told.back(), seconds);
+    EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+}
+
+TEST_F(HostOutput, AFileThatCannotBeWrittenLeavesNothingBehind) {
+    mkdir((dir_ + "folder.wav").c_str(), 0700);
+    struct Case {
+        std::string path;
+    };
+    for (const Case& c : {Case{dir_ + "missing/out.wav"}, Case{dir_ + "folder.wav"}}) {
+        pc::host::RenderOptions options{.path = c.path, .max_seconds = 0.1};
+        std::string error;
+        EXPECT_FALSE(pc::host::render_to_file(options, nullptr, &error)) << c.path;
+        EXPECT_NE(error.find(c.path), std::string::npos) << error;
+    }
+    EXPECT_EQ(files(), std::vector<std::string>{"folder.wav"});
+    rmdir((dir_ + "folder.wav").c_str());
+}
+
+TEST_F(HostOutput, TheTraceListsTheCardsPortAccessesWithTheirTime) {
+    std::string error;
+    auto trace = pc::host::PortTrace::open(dir_ + "trace.txt", 0x220, &error);
+    ASSERT_TRUE(trace) << error;
+    machine().bus.set_recorder(trace.get());
+    dos::outp(0x322, 3);
+    run_frames(48000);     // one second
+    dos::outp(0x43, 0x36); // the timer chip: not the card's
+    dos::outpw(0x324, 0xABCD);
+    dos::inp(0x327);
+    dos::outp(0x220, 1);
+    machine().bus.set_recorder(nullptr);
+    ASSERT_TRUE(trace->close(&error)) << error;
+    std::ifstream in(dir_ + "trace.txt");
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "0 out8 0x322 0x03\n"
+                          "1000000 out16 0x324 0xabcd\n"
+                          "1000000 in8 0x327 0x00\n"
+                          "1000000 out8 0x220 0x01\n");
+}
+
+TEST_F(HostOutput, ATraceThatCannotBeOpenedSaysWhy) {
+    std::string error;
+    EXPECT_EQ(pc::host::PortTrace::open(dir_ + "missing/trace.txt", 0x220, &error), nullptr);
+    EXPECT_NE(error.find("missing/trace.txt"), std::string::npos);
+}
+
+} // namespace

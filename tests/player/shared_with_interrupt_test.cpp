@@ -1,0 +1,56 @@
+// The foreground and the timer interrupt side by side, as in real-time play: the interrupt runs on
+// the output's thread while the foreground reads the playback state and writes what the keys write.
+// What this proves is in the sanitizer build: no data race between the two.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <thread>
+
+#include "pc/host/audio.h"
+#include "player/clock/tempo.h"
+#include "player/gf1/gus.h"
+#include "player/replay/channel.h"
+#include "support/song_render.h"
+
+namespace {
+
+using ForegroundAndInterrupt = testing_support::RenderedSong;
+
+TEST_F(ForegroundAndInterrupt, ShareThePlaybackStateWithoutRaces) {
+    using namespace korvan;
+    xm::Song song = testing_support::song_of(std::vector<xm::Row>(16), 4);
+    song.orders = {0, 0, 0, 0};
+    song.bpm = 255;
+    song.tempo = 1;
+    for (auto& row : song.patterns[0].rows) row = {{xm::note("C-4"), 1}, {xm::note("E-4"), 1}};
+    load(song);
+    start();
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    std::string why;
+    auto output = pc::host::RealtimeOutput::open(48000, &why);
+    unsetenv("SDL_AUDIODRIVER");
+    output->start();
+    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(600);
+    int redraws = 0;
+    long seen = 0;
+    for (int k = 0; std::chrono::steady_clock::now() < until; ++k) {
+        // The key loop: redraw when a row has changed, the volume keys, the skip keys.
+        if (row_changed) {
+            row_changed = 0;
+            ++redraws;
+            seen += Songpos + Row + BPM + Speed + Channel[0].volume + Channel[1].volume;
+        }
+        if (k % 5 == 0) Mastervolume = (k / 5) % 2 ? 250u : 240u;
+        if (k % 40 == 0) {
+            Songpos += 1;
+            Break_The_Pattern = 1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2)); // as the key loop waits
+    }
+    output->stop();
+    EXPECT_GT(redraws, 10) << "rows were read meanwhile";
+    EXPECT_GE(seen, 0);
+}
+
+} // namespace

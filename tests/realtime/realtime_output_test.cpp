@@ -1,0 +1,129 @@
+// Real-time play: the song advances at the wall clock's pace, through a sound server that paces
+// like a device (PulseAudio with a null sink, started by the test) or, without any device, through
+// the silent pacer.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <thread>
+
+#include "pc/host/audio.h"
+#include "player/replay/channel.h"
+#include "support/song_render.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// A song of one 64-row pattern at 125 BPM and speed 6: about 8.27 rows a second.
+constexpr double rows_per_second = 1193182.0 / 11697 * 124 / 255 / 6;
+
+class RealtimePlay : public testing_support::RenderedSong {
+protected:
+    void TearDown() override {
+        if (output_) output_->stop();
+        output_.reset();
+        stop_server();
+        testing_support::RenderedSong::TearDown();
+    }
+
+    // Starts a PulseAudio server with a null sink in a scratch folder, which clients in this
+    // process then find. False when there is no server program.
+    bool start_server() {
+        if (std::system("command -v pulseaudio >/dev/null 2>&1") != 0) return false;
+        std::string pattern = ::testing::TempDir() + "pulse_XXXXXX";
+        if (!mkdtemp(pattern.data())) return false;
+        folder_ = pattern;
+        setenv("HOME", folder_.c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", folder_.c_str(), 1);
+        std::string socket = folder_ + "/pulse/native";
+        setenv("PULSE_SERVER", ("unix:" + socket).c_str(), 1);
+        setenv("SDL_AUDIODRIVER", "pulseaudio", 1);
+        server_ = fork();
+        if (server_ == 0) {
+            std::string log = folder_ + "/server.log";
+            freopen(log.c_str(), "w", stdout);
+            freopen(log.c_str(), "a", stderr);
+            execlp("pulseaudio", "pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
+                   "--use-pid-file=no", "--disable-shm=yes", "-L", "module-null-sink", "-L",
+                   "module-native-protocol-unix auth-anonymous=1", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        for (int i = 0; i < 100; ++i) { // up to 10 s for the socket to appear
+            struct stat st {};
+            if (stat(socket.c_str(), &st) == 0) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+        return false;
+    }
+    void stop_server() {
+        if (server_ > 0) {
+            kill(server_, SIGTERM);
+            waitpid(server_, nullptr, 0);
+            server_ = 0;
+        }
+        if (!folder_.empty()) std::filesystem::remove_all(folder_);
+        folder_.clear();
+    }
+
+    void start_song() {
+        load(testing_support::song_of(std::vector<xm::Row>(64), 1));
+        start();
+    }
+
+    double song_seconds() { return double(machine().time_clocks()) / 1193182.0; }
+
+    // Starts the output and, once the sound flows, lets it play for `seconds` of wall-clock time;
+    // returns the song time that passed meanwhile, scaled to exactly `seconds` of the wall clock.
+    double play_for(double seconds) {
+        output_->start();
+        auto deadline = Clock::now() + std::chrono::seconds(10);
+        while (song_seconds() < 0.05 && Clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        double before = song_seconds();
+        auto begun = Clock::now();
+        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+        double song = song_seconds() - before;
+        double wall = std::chrono::duration<double>(Clock::now() - begun).count();
+        output_->stop();
+        return song / wall * seconds;
+    }
+
+    std::unique_ptr<pc::host::RealtimeOutput> output_;
+    pid_t server_ = 0;
+    std::string folder_;
+};
+
+TEST_F(RealtimePlay, ASoundServerPacesTheSongAtTheRealClock) {
+    if (!start_server()) GTEST_SKIP() << "no PulseAudio server could be started";
+    start_song();
+    std::string why;
+    output_ = pc::host::RealtimeOutput::open(48000, &why);
+    ASSERT_TRUE(output_->audible()) << why;
+    double song = play_for(3.0);
+    // A device pulls a buffer at a time (1024 frames here, 21 ms): the ends may be that far off.
+    EXPECT_NEAR(song, 3.0, 0.1);
+    EXPECT_NEAR(korvan::Row.load(), song_seconds() * rows_per_second, 2) << "the song moved on";
+}
+
+TEST_F(RealtimePlay, WithoutADeviceTheSongPlaysSilentlyAtTheRealClock) {
+    setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+    start_song();
+    std::string why;
+    output_ = pc::host::RealtimeOutput::open(48000, &why);
+    EXPECT_FALSE(output_->audible());
+    EXPECT_FALSE(why.empty());
+    double song = play_for(2.0);
+    EXPECT_NEAR(song, 2.0, 0.05);
+    EXPECT_NEAR(korvan::Row.load(), song_seconds() * rows_per_second, 2) << "the song moved on";
+    unsetenv("SDL_AUDIODRIVER");
+}
+
+} // namespace
