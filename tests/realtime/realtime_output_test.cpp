@@ -17,6 +17,12 @@
 #include "player/replay/channel.h"
 #include "support/song_render.h"
 
+// The sound libraries keep a few allocations until the process ends; the leak checker of the
+// sanitizer build is told so (the hook is read by it alone).
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libpulse\nleak:libSDL2\nleak:libpulsecommon\nleak:libasound\nleak:libdbus\n";
+}
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
