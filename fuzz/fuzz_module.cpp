@@ -1,4 +1,5 @@
-// Loads arbitrary bytes as a module, as the player loads a file named on its command line.
+// Loads arbitrary bytes as a module, as the player loads a file named on its command line, then
+// plays what was loaded for 2,000 ticks, reading rows often.
 //
 // The song memory is limited to the placeholders plus the input's size, so that the out-of-memory
 // errors are reached too. A numbered error ends the run quietly only when the song memory really
@@ -6,17 +7,23 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
 #include "pc/machine.h"
 #include "player/app/korerror.h"
+#include "player/clock/tempo.h"
 #include "player/gf1/gus.h"
 #include "player/replay/channel.h"
+#include "player/replay/effects.h"
+#include "player/replay/envelopes.h"
+#include "player/replay/pattern_row.h"
 #include "player/song/instrument_table.h"
 #include "player/song/song_memory.h"
 #include "player/song/xm_loader.h"
+#include "player/song/xm_records.h"
 
 namespace {
 
@@ -50,6 +57,31 @@ private:
     std::string path_;
 };
 
+// The song as the timer interrupt plays it: envelopes on every pass (volume on every second), the
+// tick effects of every channel the song announces, and a row when the tick count passes the
+// speed. The speed counts as at most 3 here, so that every input reads hundreds of rows; now and
+// then the skip-back key moves the order position as the keyboard loop would.
+void play(int ticks) {
+    using namespace korvan;
+    Set_Timer_Defaults();
+    SetTimer(static_cast<word>(xmh.default_bpm - 1), static_cast<word>(xmh.default_tempo - 1));
+    for (int v = 0; v < 32; ++v) UltraSetPanning(v, 32);
+    for (int tick = 0; tick < ticks; ++tick) {
+        Process_Pan_Env();
+        if (tick % 2 == 1) Process_Vol_Env();
+        for (word i = 0; i < xmh.num_channels; ++i) process_effects(i);
+        ++Actual_Tick;
+        if (Actual_Tick > std::min<int>(Speed, 3)) {
+            Actual_Tick = 0;
+            process_patternrow();
+        }
+        if (tick % 97 == 96) {
+            Songpos -= 2;
+            Break_The_Pattern = 1;
+        }
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -72,6 +104,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     refusals_before = korvan::song_memory_refusals();
     try {
         korvan::load_module(file.path());
-    } catch (const Refused&) {}
+    } catch (const Refused&) {
+        return 0;
+    }
+    play(2000);
     return 0;
 }

@@ -43,6 +43,33 @@ xm::Song two_channels() {
     return song;
 }
 
+// Every effect, extended effect and volume-column range on four channels, with looping and
+// sustained envelopes, so that the fuzzer starts from songs that drive the whole replay.
+xm::Song all_effects() {
+    xm::Song song = two_channels();
+    song.name = "effects";
+    song.channels = 4;
+    song.restart = 1;
+    song.orders = {0, 1, 0};
+    song.patterns = {xm::Pattern::blank(32), xm::Pattern::blank(16)};
+    const std::uint8_t notes[] = {xm::note("C-4"), xm::note("E-4"), xm::note("G-3"), 0};
+    for (int r = 0; r < 32; ++r) {
+        xm::Row& row = song.patterns[0].rows[r];
+        for (int c = 0; c < 4; ++c) {
+            auto effect = static_cast<std::uint8_t>((r + 8 * c) % 16);
+            auto param = static_cast<std::uint8_t>(effect == 0x0E ? (r % 16) << 4 | 3 : 0x23 + r);
+            auto volume = static_cast<std::uint8_t>(0x10 + ((r * 16 + c * 40) % 0xF0));
+            row.push_back({notes[(r + c) % 4], static_cast<std::uint8_t>(1 + (r + c) % 2), volume,
+                           effect, param});
+        }
+    }
+    song.patterns[1].rows[3] = {{xm::key_off}, {0, 0, 0, 0x0D, 0}, {0, 0, 0, 0x0B, 2}};
+    song.instruments[0].volume_envelope = {
+        {{0, 64}, {4, 32}, {8, 48}, {12, 0}}, 2, 1, 3, xm::env_on | xm::env_sustain | xm::env_loop};
+    song.instruments[1].panning_envelope = {{{0, 60}, {3, 4}, {9, 32}}, 1, 0, 2, 7};
+    return song;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -68,5 +95,7 @@ int main(int argc, char** argv) {
     xm::Song cut = song;
     cut.truncate_at = 700;
     write(folder, "truncated.xm", cut);
+
+    write(folder, "all-effects.xm", all_effects());
     return 0;
 }

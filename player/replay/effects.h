@@ -15,7 +15,4 @@ void DoTonePortamento(std::uint8_t i);
 void DoVibrato(std::uint8_t i);
 void DoTremolo(std::uint8_t i);
 
-// The extended effects (Exy), handed over by process_effects.
-void do_e_effects(std::uint8_t i);
-
 } // namespace korvan

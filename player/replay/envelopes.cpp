@@ -17,42 +17,30 @@ constexpr std::int16_t position_limit = 324;
 
 // One envelope of an instrument as the file gives it, with every count and index limited to the
 // 12 points that are stored.
-struct EnvelopeShape {
-    const inst_header* ih;
-    bool panning; // which of the instrument's two envelopes
-    int count;    // points in use, at most 12
-    int sustain;
-    int loop_start;
-    int loop_end;
+class EnvelopeShape {
+public:
+    EnvelopeShape(const inst_header& ih, bool panning)
+        : ih_(ih), panning_(panning),
+          count_(std::min<int>(panning ? ih.num_pan_points : ih.num_vol_points, 12)) {}
 
-    int clamp_index(int index) const { return std::clamp(index, 0, count - 1); }
+    int count() const { return count_; }
+    int sustain() const { return index(panning_ ? ih_.pan_sustain_p : ih_.vol_sustain_p); }
+    int loop_start() const { return index(panning_ ? ih_.pan_loop_startp : ih_.vol_loop_startp); }
+    int loop_end() const { return index(panning_ ? ih_.pan_loop_endp : ih_.vol_loop_endp); }
     // Point k is the pair of words 2k (position) and 2k + 1 (value).
-    std::int32_t word_at(int k) const {
-        return panning ? ih->pan_envelope[k] : ih->vol_envelope[k];
+    std::int32_t x(int k) const { return word_at(2 * index(k)); }
+    std::int32_t y(int k) const { return word_at(2 * index(k) + 1); }
+
+private:
+    int index(int k) const { return std::clamp(k, 0, count_ - 1); }
+    std::int32_t word_at(int w) const {
+        return panning_ ? ih_.pan_envelope[w] : ih_.vol_envelope[w];
     }
-    std::int32_t x(int index) const { return word_at(2 * clamp_index(index)); }
-    std::int32_t y(int index) const { return word_at(2 * clamp_index(index) + 1); }
+
+    const inst_header& ih_;
+    bool panning_;
+    int count_; // points in use, at most 12
 };
-
-// Counts and indices limited to the stored points.
-EnvelopeShape limited(EnvelopeShape e) {
-    e.count = std::min(e.count, 12);
-    if (e.count > 0) {
-        e.sustain = e.clamp_index(e.sustain);
-        e.loop_start = e.clamp_index(e.loop_start);
-        e.loop_end = e.clamp_index(e.loop_end);
-    }
-    return e;
-}
-
-EnvelopeShape volume_shape(const inst_header& ih) {
-    return limited(EnvelopeShape{&ih, false, ih.num_vol_points, ih.vol_sustain_p,
-                                 ih.vol_loop_startp, ih.vol_loop_endp});
-}
-EnvelopeShape panning_shape(const inst_header& ih) {
-    return limited(EnvelopeShape{&ih, true, ih.num_pan_points, ih.pan_sustain_p, ih.pan_loop_startp,
-                                 ih.pan_loop_endp});
-}
 
 // The envelope state of one channel: the fields of one of its two envelopes.
 struct EnvelopeState {
@@ -66,14 +54,14 @@ struct EnvelopeState {
 // After reaching point pt2: on to the next point, back to the loop's start, or stay on the last.
 void advance(const EnvelopeShape& e, EnvelopeState& s) {
     if (s.looping) {
-        if (s.pt2 < e.loop_end) {
+        if (s.pt2 < e.loop_end()) {
             ++s.pt2;
         } else {
-            s.pt1 = static_cast<std::int16_t>(e.loop_start);
+            s.pt1 = static_cast<std::int16_t>(e.loop_start());
             s.pt2 = static_cast<std::int16_t>(s.pt1 + 1);
             s.pos = static_cast<std::int16_t>(e.x(s.pt1));
         }
-    } else if (s.pt2 < e.count - 1) {
+    } else if (s.pt2 < e.count() - 1) {
         ++s.pt2;
     }
 }
@@ -109,16 +97,17 @@ void Process_Vol_Env() {
         Channel_Type& ch = Channel[c];
         const inst_header* ih = channel_instrument(ch);
         if (ch.is_vol_env != 1 || ch.Wait_Keyoff == 1 || ch.vol_pos >= position_limit ||
-            ih == nullptr || std::min<int>(ih->num_vol_points, 12) <= 1)
+            ih == nullptr)
             continue;
-        EnvelopeShape e = volume_shape(*ih);
+        const EnvelopeShape e(*ih, false);
+        if (e.count() <= 1) continue;
         EnvelopeState s{ch.vol_val, ch.vol_pos, ch.vol_pt1, ch.vol_pt2, ch.is_vol_loop == 1};
         ++ch.vol_pos;
         if (ch.vol_pos == e.x(ch.vol_pt2)) {
             ++ch.vol_pt1;
             // The hold starts here, but this step still advances: with the sustain on the loop's
             // end the envelope stands on the loop's first point (kept as the player has it).
-            if (ch.is_vol_sus == 1 && e.sustain <= ch.vol_pt2) ch.Wait_Keyoff = 1;
+            if (ch.is_vol_sus == 1 && e.sustain() <= ch.vol_pt2) ch.Wait_Keyoff = 1;
             advance(e, s);
         }
         if (interpolate(e, s)) UltraSetDirectVolume(c, channel_output_volume(ch));
@@ -129,16 +118,15 @@ void Process_Pan_Env() {
     for (int c = 0; c < playing_channel_count(); ++c) {
         Channel_Type& ch = Channel[c];
         const inst_header* ih = channel_instrument(ch);
-        if (ch.is_pan_env != 1 || ch.pan_pos >= position_limit || ih == nullptr ||
-            std::min<int>(ih->num_pan_points, 12) <= 1)
-            continue;
-        EnvelopeShape e = panning_shape(*ih);
+        if (ch.is_pan_env != 1 || ch.pan_pos >= position_limit || ih == nullptr) continue;
+        const EnvelopeShape e(*ih, true);
+        if (e.count() <= 1) continue;
         EnvelopeState s{ch.pan_val, ch.pan_pos, ch.pan_pt1, ch.pan_pt2, ch.is_pan_loop == 1};
         ++ch.pan_pos;
         if (ch.pan_pos == e.x(ch.pan_pt2)) {
             ++ch.pan_pt1;
             // A panning sustain holds until the next instrument: key-off does not release it.
-            if (!(ch.is_pan_sus == 1 && e.sustain <= ch.pan_pt2)) advance(e, s);
+            if (!(ch.is_pan_sus == 1 && e.sustain() <= ch.pan_pt2)) advance(e, s);
         }
         if (interpolate(e, s)) UltraSetPanning(c, ch.pan_val);
     }

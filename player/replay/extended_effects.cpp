@@ -1,7 +1,8 @@
+#include "player/replay/extended_effects.h"
+
 #include "player/gf1/gus.h"
 #include "player/replay/channel.h"
 #include "player/replay/channel_sample.h"
-#include "player/replay/effects.h"
 #include "player/replay/voice_out.h"
 
 namespace korvan {

@@ -1,7 +1,6 @@
 #include "player/replay/pattern_row.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstdint>
 
 #include "player/gf1/gus.h"
@@ -31,19 +30,21 @@ Entry read_entry() {
     p_note = p_inst = p_vol = p_eff = p_para = 0;
     Entry e;
     if (pos_patt == nullptr || pos_patt >= end_patt) return e;
-    std::uint8_t b = *pos_patt;
-    std::uint8_t flags = b >= 0x80 ? b : 0x1F; // a byte below 0x80 is the note of a full entry
-    std::ptrdiff_t length = b >= 0x80 ? 1 + std::popcount(unsigned(flags & 0x1F)) : 5;
-    if (end_patt - pos_patt < length) {
+    const std::uint8_t b = *pos_patt;
+    const bool flagged = b >= 0x80; // a byte below 0x80 is the note of a full entry
+    const std::uint8_t flags = flagged ? b : 0x1F;
+    const std::uint8_t note = flags & 0x01, inst = flags >> 1 & 1, vol = flags >> 2 & 1,
+                       eff = flags >> 3 & 1, para = flags >> 4 & 1;
+    if (end_patt - pos_patt < flagged + note + inst + vol + eff + para) {
         pos_patt = end_patt;
         return e;
     }
-    if (b >= 0x80) ++pos_patt;
-    p_note = flags & 0x01 ? 1 : 0;
-    p_inst = flags & 0x02 ? 1 : 0;
-    p_vol = flags & 0x04 ? 1 : 0;
-    p_eff = flags & 0x08 ? 1 : 0;
-    p_para = flags & 0x10 ? 1 : 0;
+    pos_patt += flagged;
+    p_note = note;
+    p_inst = inst;
+    p_vol = vol;
+    p_eff = eff;
+    p_para = para;
     if (p_note) e.note = *pos_patt++;
     if (p_inst) e.instrument = *pos_patt++;
     if (p_vol) e.volume = *pos_patt++;

@@ -85,6 +85,26 @@ TEST_F(Effects, ContinuousEffectsOverARow) {
     }
 }
 
+TEST_F(Effects, PortamentoBeyondBothEndsOfTheTable) {
+    struct Case {
+        xm::Entry note;
+        std::uint8_t effect;
+        int rows;
+        std::uint16_t control; // the card's frequency control at the end
+    };
+    // Up from B-7 (period 1664) by 255 a call: the period goes far below 0 and the card keeps
+    // its highest frequency; down from C-0 the pitch falls towards 0 Hz.
+    for (Case c :
+         {Case{{xm::note("B-7"), 1}, 0x01, 3, 0xFFFF}, {{xm::note("C-0"), 1}, 0x02, 9, 0}}) {
+        xm::Song song = song_of({{c.note}});
+        for (int k = 0; k < c.rows; ++k)
+            song.patterns[0].rows.push_back({{0, 0, 0, c.effect, 0xFF}});
+        load(song);
+        for (int k = 0; k <= c.rows; ++k) play_row();
+        EXPECT_EQ(card().voice(0).frequency, c.control) << int(c.effect);
+    }
+}
+
 TEST_F(Effects, UnsupportedEffectsSendNothing) {
     for (std::uint8_t effect : {0x00, 0x10, 0x11, 0x21, 0xFE}) {
         load(song_of({{{C4, 1}}, {{0, 0, 0, effect, 0x37}}}));

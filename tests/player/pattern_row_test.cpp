@@ -291,6 +291,29 @@ TEST_F(PatternRow, AnInstrumentWithoutPanningEnvelopeLeavesTheCardsPanning) {
     EXPECT_EQ(card().voice(0).pan, 15);
 }
 
+TEST_F(PatternRow, ANoteOnAChannelNeverGivenAnInstrumentIsSilent) {
+    load(song_of({{{C4}}}));
+    read_row();
+    EXPECT_EQ(Channel[0].volume, 0);
+    EXPECT_EQ(voice_control_writes(log(), 0x08), 2) << "instrument 1's sample starts";
+    EXPECT_EQ(card().voice(0).ramp_end, 0);
+}
+
+TEST_F(PatternRow, APatternOf256RowsPlaysThemAll) {
+    xm::Song song = song_of({});
+    song.patterns = {xm::Pattern::blank(256), xm::Pattern::blank(1)};
+    song.orders = {0, 1};
+    load(song);
+    for (int k = 1; k < 256; ++k) {
+        read_row();
+        ASSERT_EQ(Row, k);
+        ASSERT_EQ(Songpos, 0);
+    }
+    read_row();
+    EXPECT_EQ(Row, 0);
+    EXPECT_EQ(Songpos, 1);
+}
+
 TEST_F(PatternRow, SongPositionThroughTheOrderList) {
     struct Case {
         const char* what;

@@ -1,0 +1,119 @@
+// The work of one timer interrupt (timer_rtn) with 32 busy channels: both envelope routines, the
+// tick effects of every channel and, on a row interrupt, a row with a note on every channel. Goal:
+// under 20 microseconds for a row interrupt.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "pc/cpu.h"
+#include "pc/machine.h"
+#include "player/app/korerror.h"
+#include "player/clock/tempo.h"
+#include "player/clock/timer.h"
+#include "player/gf1/gus.h"
+#include "player/replay/channel.h"
+#include "player/song/instrument_table.h"
+#include "player/song/song_memory.h"
+#include "player/song/xm_loader.h"
+#include "player/song/xm_records.h"
+#include "support/xm_builder.h"
+
+namespace {
+
+using namespace korvan;
+
+constexpr int channels = 32;
+
+// 32 channels, 64 rows: every entry a note with its instrument, a volume-column command and a
+// continuous effect; the instruments carry looping volume and panning envelopes.
+xm::Song busy_song() {
+    xm::Song song;
+    song.channels = channels;
+    song.orders = {0};
+    xm::Pattern p;
+    const std::uint8_t effects[][2] = {{0x04, 0x46}, {0x0A, 0x21}, {0x01, 0x02}, {0x07, 0x34},
+                                       {0x06, 0x01}, {0x03, 0x08}, {0x02, 0x03}, {0x0E, 0x93}};
+    for (int r = 0; r < 64; ++r) {
+        xm::Row row;
+        for (int c = 0; c < channels; ++c) {
+            const auto* e = effects[(r + c) % 8];
+            row.push_back({static_cast<std::uint8_t>(25 + (r * 7 + c * 5) % 48),
+                           static_cast<std::uint8_t>(1 + c % 4),
+                           static_cast<std::uint8_t>(0x20 + c), e[0], e[1]});
+        }
+        p.rows.push_back(row);
+    }
+    song.patterns = {p};
+    for (int k = 0; k < 4; ++k) {
+        xm::Instrument in;
+        xm::Sample s;
+        s.values.assign(2000, 0);
+        for (std::size_t i = 0; i < s.values.size(); ++i) s.values[i] = int(i % 200) - 100;
+        s.loop = k % 2 ? xm::ping_pong : xm::forward;
+        s.loop_start = 100;
+        s.loop_length = 1800;
+        s.volume = 48;
+        in.samples.push_back(s);
+        in.volume_envelope.points = {{0, 64}, {8, 40}, {20, 52}, {40, 30}};
+        in.volume_envelope.type = xm::env_on | xm::env_loop;
+        in.volume_envelope.loop_start = 1;
+        in.volume_envelope.loop_end = 3;
+        in.panning_envelope.points = {{0, 0}, {6, 64}, {12, 20}};
+        in.panning_envelope.type = xm::env_on | xm::env_loop;
+        in.panning_envelope.loop_start = 0;
+        in.panning_envelope.loop_end = 2;
+        song.instruments.push_back(in);
+    }
+    return song;
+}
+
+void load_busy_song() {
+    static bool loaded = false;
+    if (loaded) return;
+    pc::machine().power_on({0x220});
+    unsetenv("ULTRASND");
+    Init_Gus(0x220);
+    Init_Instruments();
+    Init_Channels();
+    xm::TempFile module_file(xm::build(busy_song()));
+    load_module(module_file.path().c_str());
+    Set_Timer_Defaults();
+    SetTimer(static_cast<word>(xmh.default_bpm - 1), static_cast<word>(xmh.default_tempo - 1));
+    loaded = true;
+}
+
+// Sets the clock so that this interrupt runs the volume envelopes and a tick, and, when `row`, ends
+// the row so that the next one is read.
+void arm_interrupt(bool row) {
+    volticks = 1;
+    wticks = ticks_to_wait;
+    Actual_Tick = row ? static_cast<std::int16_t>(Speed.load()) : 0;
+}
+
+// Inside the interrupt the processor is held for the whole pass, as the audio thread holds it.
+void BM_RowInterrupt(benchmark::State& state) {
+    load_busy_song();
+    pc::cpu::Hold processor;
+    for (auto _ : state) {
+        arm_interrupt(true); // three stores: nothing beside the interrupt's own work
+        timer_rtn();
+    }
+}
+BENCHMARK(BM_RowInterrupt)->Unit(benchmark::kMicrosecond);
+
+void BM_TickInterrupt(benchmark::State& state) {
+    load_busy_song();
+    pc::cpu::Hold processor;
+    arm_interrupt(true);
+    timer_rtn(); // a row of notes and effects to tick on
+    for (auto _ : state) {
+        arm_interrupt(false);
+        timer_rtn();
+    }
+}
+BENCHMARK(BM_TickInterrupt)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

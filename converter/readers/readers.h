@@ -1,0 +1,85 @@
+// The four image readers. Each one opens its file in mode "rb", allocates the pixel buffer (width x
+// height bytes, rows top down, one palette index per pixel), writes the colours it finds into the
+// caller's 768-byte palette as 6-bit VGA values, and reports the size. The result is 1 on success
+// or a negative code that each reader numbers itself. A failing reader keeps nothing: its file is
+// closed and its buffer released.
+#pragma once
+
+#include <cstdint>
+
+#include "converter/readers/byte_source.h"
+
+namespace brix {
+
+namespace gif {
+inline constexpr int ok = 1;
+inline constexpr int cannot_open = -1;
+inline constexpr int bad_signature = -2;        // not GIF87a or GIF89a
+inline constexpr int no_global_table = -3;      // screen descriptor incomplete, or no global table
+inline constexpr int extension_truncated = -4;  // the file ends inside an extension
+inline constexpr int descriptor_truncated = -5; // ... inside an image descriptor or local table
+inline constexpr int no_memory = -6;            // the pixels cannot be allocated (or size 0)
+inline constexpr int bad_image_data = -7;       // bad or truncated image data; no image at all
+inline constexpr int second_image = -8;
+} // namespace gif
+
+namespace lbm {
+inline constexpr int ok = 1;
+inline constexpr int cannot_open = -1;
+inline constexpr int not_form = -2;
+inline constexpr int unknown_type = -3; // FORM type neither PBM nor ILBM
+inline constexpr int no_memory = -4;
+inline constexpr int damaged = -5;    // ends before or inside its BODY; BODY before BMHD
+inline constexpr int bad_planes = -6; // not 8 planes
+inline constexpr int planar = -7;     // FORM type ILBM
+} // namespace lbm
+
+namespace pcx {
+inline constexpr int ok = 1;
+inline constexpr int cannot_open = -1;
+inline constexpr int no_memory = -2;
+inline constexpr int not_8bit = -3;  // not 8 bits per pixel in one plane
+inline constexpr int truncated = -4; // ends inside its header, pixel data or palette block
+} // namespace pcx
+
+namespace tga {
+inline constexpr int ok = 1;
+inline constexpr int cannot_open = -1;
+inline constexpr int no_memory = -2;
+inline constexpr int bad_type = -3;       // image type above 2
+inline constexpr int bad_depth = -4;      // pixel depth other than 8
+inline constexpr int bad_entry_size = -5; // colour-map entry size other than 15, 16, 24 or 32
+inline constexpr int bad_descriptor = -6; // descriptor byte other than 0x00, 0x10, 0x20, 0x30
+inline constexpr int truncated = -7;      // ends inside its header, colour map or pixels
+inline constexpr int no_pixels = -8;      // a non-empty image whose file carries no pixels
+// Only from decode_tga: a true-colour image, which read_tga reports itself and ends the program.
+inline constexpr int true_colour = -9;
+} // namespace tga
+
+// The readers of the converter: file name, place for the pixel-buffer pointer, palette, places
+// for the width and the height.
+int read_gif(const char* name, std::uint8_t** pixels, std::uint8_t* palette, std::int32_t* width,
+             std::int32_t* height);
+int read_lbm(const char* name, std::uint8_t** pixels, std::uint8_t* palette, std::int32_t* width,
+             std::int32_t* height);
+int read_pcx(const char* name, std::uint8_t** pixels, std::uint8_t* palette, std::int32_t* width,
+             std::int32_t* height);
+int read_tga(const char* name, std::uint8_t** pixels, std::uint8_t* palette, std::int32_t* width,
+             std::int32_t* height);
+
+// The same readers on an input that is already open (a file or a block of memory).
+int decode_gif(ByteSource& in, std::uint8_t** pixels, std::uint8_t* palette, std::int32_t* width,
+               std::int32_t* height);
+int decode_lbm(ByteSource& in, std::uint8_t** pixels, std::uint8_t* palette, std::int32_t* width,
+               std::int32_t* height);
+int decode_pcx(ByteSource& in, std::uint8_t** pixels, std::uint8_t* palette, std::int32_t* width,
+               std::int32_t* height);
+int decode_tga(ByteSource& in, std::uint8_t** pixels, std::uint8_t* palette, std::int32_t* width,
+               std::int32_t* height);
+
+// The palette convention: a file's 8-bit component kept as its top 6 bits.
+inline std::uint8_t vga_component(std::uint8_t file_component) {
+    return static_cast<std::uint8_t>(file_component >> 2);
+}
+
+} // namespace brix

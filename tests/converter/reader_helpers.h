@@ -1,0 +1,77 @@
+// Runs a reader on bytes in memory and keeps what it delivered.
+#pragma once
+
+#include <cstdlib>
+#include <string>
+
+#include "converter/readers/readers.h"
+#include "support/image_files.h"
+
+namespace converter_tests {
+
+using testing_support::Bytes;
+
+enum class Format { gif, lbm, pcx, tga };
+
+inline const char* format_name(Format format) {
+    switch (format) {
+    case Format::gif: return "GIF";
+    case Format::lbm: return "LBM";
+    case Format::pcx: return "PCX";
+    case Format::tga: return "TGA";
+    }
+    return "?";
+}
+
+struct Decoded {
+    int result = 0;
+    std::int32_t width = -1;
+    std::int32_t height = -1;
+    bool has_pixels = false;
+    Bytes pixels; // width x height bytes when the reader delivered a buffer
+    Bytes palette;
+};
+
+// The palette starts filled with `palette_fill`, so entries a reader leaves alone show.
+inline Decoded decode(Format format, const Bytes& file, std::uint8_t palette_fill = 0xEE) {
+    Decoded out;
+    out.palette.assign(768, palette_fill);
+    std::uint8_t* pixels = reinterpret_cast<std::uint8_t*>(&out); // must be replaced or kept
+    std::uint8_t* const untouched = pixels;
+    brix::ByteSource in(file.data(), file.size());
+    switch (format) {
+    case Format::gif:
+        out.result = brix::decode_gif(in, &pixels, out.palette.data(), &out.width, &out.height);
+        break;
+    case Format::lbm:
+        out.result = brix::decode_lbm(in, &pixels, out.palette.data(), &out.width, &out.height);
+        break;
+    case Format::pcx:
+        out.result = brix::decode_pcx(in, &pixels, out.palette.data(), &out.width, &out.height);
+        break;
+    case Format::tga:
+        out.result = brix::decode_tga(in, &pixels, out.palette.data(), &out.width, &out.height);
+        break;
+    }
+    if (pixels != untouched && pixels != nullptr) {
+        out.has_pixels = true;
+        if (out.result == 1)
+            out.pixels.assign(pixels, pixels + static_cast<std::size_t>(out.width) *
+                                                   static_cast<std::size_t>(out.height));
+        std::free(pixels);
+    }
+    return out;
+}
+
+inline std::string hex(const Bytes& bytes) {
+    static const char digits[] = "0123456789abcdef";
+    std::string out;
+    for (auto b : bytes) {
+        out += digits[b >> 4];
+        out += digits[b & 15];
+        out += ' ';
+    }
+    return out;
+}
+
+} // namespace converter_tests

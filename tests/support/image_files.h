@@ -1,0 +1,142 @@
+// Image files built by code for the converter's tests and benchmarks: one small writer per
+// format, each with the knobs that the tests turn (and that real writers vary).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace testing_support {
+
+using Bytes = std::vector<std::uint8_t>;
+
+// A picture: one palette index per pixel, rows top down; colours as 8-bit red, green, blue.
+struct Picture {
+    int width = 0;
+    int height = 0;
+    Bytes pixels;
+    Bytes colours;
+};
+
+// Random pixels below `colours` and a palette of random colours, the same for the same seed.
+Picture noise_picture(int width, int height, std::uint32_t seed, int colours = 256);
+// Colour index (x + y) mod `colours`: long runs and repeated strings.
+Picture gradient_picture(int width, int height, int colours = 256);
+
+// The palette convention of the converter: each 8-bit component shifted right by 2, entries from
+// 0 on, the rest of the 768 bytes as given in `rest`.
+Bytes vga_palette(const Bytes& colours, std::uint8_t rest = 0);
+
+// ---- GIF ----
+
+// Packs codes of varying width, least significant bit first.
+class CodePacker {
+public:
+    void put(int code, int width);
+    Bytes finish(); // with the last partial byte
+private:
+    Bytes bytes_;
+    std::uint32_t bits_ = 0;
+    int count_ = 0;
+};
+
+// Cuts data into sub-blocks of `block_size` bytes (the last one shorter) and adds the size-0
+// terminator.
+Bytes sub_blocks(const Bytes& data, std::size_t block_size = 255);
+
+struct LzwOptions {
+    bool start_with_clear = true;
+    // Send a clear code when the table is full; otherwise go on with 12-bit codes.
+    bool clear_when_full = true;
+    bool end_code = true;
+};
+// The packed code stream (without the sub-block framing) for `pixels`.
+Bytes lzw_encode(const Bytes& pixels, int root_size, const LzwOptions& options = {});
+
+struct GifOptions {
+    std::string signature = "GIF89a";
+    bool global_table = true;
+    int table_bits = 8;    // tables of 2 to the power table_bits entries
+    Bytes local_colours{}; // a local colour table when not empty (padded to its size)
+    int local_bits = 0;    // its size as table_bits; 0: the same as the global table
+    int root_size = 8;
+    bool interlaced = false;
+    LzwOptions lzw{};
+    std::size_t block_size = 255;
+    bool extensions = true; // a graphic control and a comment extension before the image
+    bool trailer = true;
+};
+Bytes write_gif(const Picture& picture, const GifOptions& options = {});
+
+// The blocks of a GIF around hand-made image data: signature, screen descriptor with a global
+// table of `colours` (2 to the power table_bits entries), then `body` as it is.
+Bytes gif_with_body(const Bytes& colours, int table_bits, const Bytes& body);
+// An image descriptor (0x2C and its 9 bytes) for an image of the given size, no local table.
+Bytes gif_image_descriptor(int width, int height, std::uint8_t packed = 0);
+
+// ---- PCX ----
+
+struct PcxOptions {
+    int bits_per_pixel = 8;
+    int planes = 1;
+    int xmin = 0;
+    int ymin = 0;
+    int bytes_per_line = -1; // -1: the width rounded up to even
+    bool palette = true;
+    Bytes stray_before_palette{}; // bytes some writers leave between the pixels and the palette
+};
+// Runs cut at the end of each scan line, pad bytes 0.
+Bytes write_pcx(const Picture& picture, const PcxOptions& options = {});
+// The run-length code of one stream of bytes.
+Bytes pcx_rle_encode(const Bytes& data);
+
+// ---- LBM (IFF PBM) ----
+
+struct LbmOptions {
+    std::string form_type = "PBM ";
+    int planes = 8;
+    std::uint8_t compression = 1;
+    bool cmap = true;
+    Bytes chunks_before_body{}; // whole chunks, placed between the CMAP and the BODY
+    Bytes chunks_after_body{};
+};
+Bytes write_lbm(const Picture& picture, const LbmOptions& options = {});
+// An IFF chunk with its pad byte.
+Bytes iff_chunk(const char* id, const Bytes& data);
+// One row in ByteRun1.
+Bytes byterun1_encode(const Bytes& row);
+
+// ---- TGA ----
+
+struct TgaOptions {
+    std::uint8_t descriptor = 0x20; // top row first, rows left to right
+    int entry_bits = 24;
+    int first_entry = 0;
+    Bytes id{};
+    int image_type = 1;
+    int map_type = 1;
+    int pixel_depth = 8;
+};
+Bytes write_tga(const Picture& picture, const TgaOptions& options = {});
+
+// ---- files ----
+
+// A directory of its own under the system's temporary directory, removed with everything in it.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return path_; }
+    // Writes the file and gives its full name.
+    std::string write(const std::string& name, const Bytes& contents) const;
+
+private:
+    std::string path_;
+};
+
+Bytes read_file(const std::string& path);
+bool file_exists(const std::string& path);
+
+} // namespace testing_support

@@ -1,0 +1,81 @@
+#include <cstring>
+
+#include "support/image_files.h"
+
+namespace testing_support {
+
+namespace {
+void put32be(Bytes& out, std::uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<std::uint8_t>(value >> shift));
+}
+} // namespace
+
+Bytes iff_chunk(const char* id, const Bytes& data) {
+    Bytes out(id, id + 4);
+    put32be(out, static_cast<std::uint32_t>(data.size()));
+    out.insert(out.end(), data.begin(), data.end());
+    if (data.size() & 1) out.push_back(0);
+    return out;
+}
+
+Bytes byterun1_encode(const Bytes& row) {
+    Bytes out;
+    std::size_t i = 0;
+    while (i < row.size()) {
+        std::size_t run = 1;
+        while (i + run < row.size() && run < 128 && row[i + run] == row[i]) ++run;
+        if (run >= 3) {
+            out.push_back(static_cast<std::uint8_t>(257 - run));
+            out.push_back(row[i]);
+            i += run;
+            continue;
+        }
+        // A literal stretch, up to where a run of three begins.
+        std::size_t start = i;
+        while (i < row.size() && i - start < 128) {
+            if (i + 2 < row.size() && row[i] == row[i + 1] && row[i] == row[i + 2]) break;
+            ++i;
+        }
+        out.push_back(static_cast<std::uint8_t>(i - start - 1));
+        out.insert(out.end(), row.begin() + static_cast<long>(start),
+                   row.begin() + static_cast<long>(i));
+    }
+    return out;
+}
+
+Bytes write_lbm(const Picture& picture, const LbmOptions& options) {
+    Bytes bmhd(20, 0);
+    bmhd[0] = static_cast<std::uint8_t>(picture.width >> 8);
+    bmhd[1] = static_cast<std::uint8_t>(picture.width);
+    bmhd[2] = static_cast<std::uint8_t>(picture.height >> 8);
+    bmhd[3] = static_cast<std::uint8_t>(picture.height);
+    bmhd[8] = static_cast<std::uint8_t>(options.planes);
+    bmhd[10] = options.compression;
+    bmhd[14] = 10; // aspect
+    bmhd[15] = 11;
+    bmhd[16] = bmhd[0]; // page size
+    bmhd[17] = bmhd[1];
+    bmhd[18] = bmhd[2];
+    bmhd[19] = bmhd[3];
+
+    Bytes body;
+    std::size_t stored = static_cast<std::size_t>(picture.width + (picture.width & 1));
+    for (int y = 0; y < picture.height; ++y) {
+        Bytes row(picture.pixels.begin() + y * picture.width,
+                  picture.pixels.begin() + (y + 1) * picture.width);
+        row.resize(stored, 0);
+        Bytes coded = options.compression ? byterun1_encode(row) : row;
+        body.insert(body.end(), coded.begin(), coded.end());
+    }
+
+    Bytes form;
+    form.insert(form.end(), options.form_type.begin(), options.form_type.end());
+    for (const Bytes& chunk :
+         {iff_chunk("BMHD", bmhd), options.cmap ? iff_chunk("CMAP", picture.colours) : Bytes{},
+          options.chunks_before_body, iff_chunk("BODY", body), options.chunks_after_body})
+        form.insert(form.end(), chunk.begin(), chunk.end());
+    return iff_chunk("FORM", form);
+}
+
+} // namespace testing_support

@@ -1,0 +1,51 @@
+// Writes small sample images of every format brix reads, in the variants the readers know
+// (interlace, local tables, odd widths, every TGA origin ...): seeds for the fuzzers and
+// inputs for trying brix by hand.
+// Usage: write_image_samples <directory>
+#include <cstdio>
+#include <string>
+
+#include "support/image_files.h"
+
+using namespace testing_support;
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s <directory>\n", argv[0]);
+        return 2;
+    }
+    const std::string dir = argv[1];
+    auto save = [&](const std::string& name, const Bytes& bytes) {
+        std::FILE* f = std::fopen((dir + "/" + name).c_str(), "wb");
+        if (!f || std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) {
+            std::fprintf(stderr, "cannot write %s/%s\n", dir.c_str(), name.c_str());
+            std::exit(1);
+        }
+        std::fclose(f);
+    };
+    Picture noise = noise_picture(33, 21, 1, 256);
+    Picture few = noise_picture(7, 9, 2, 16);
+    Picture runs = gradient_picture(90, 12, 5);
+
+    save("noise.gif", write_gif(noise));
+    save("interlaced-local.gif", write_gif(few, {.table_bits = 4,
+                                                 .local_colours = Bytes(12, 0x80),
+                                                 .local_bits = 2,
+                                                 .root_size = 4,
+                                                 .interlaced = true}));
+    save("table-full.gif",
+         write_gif(runs, {.table_bits = 3, .root_size = 3, .lzw = {.clear_when_full = false}}));
+    save("noise.lbm", write_lbm(noise));
+    save("odd-plain.lbm", write_lbm(few, {.compression = 0}));
+    save("runs.lbm", write_lbm(runs, {.chunks_after_body = iff_chunk("CRNG", Bytes(8, 1))}));
+    save("noise.pcx", write_pcx(noise));
+    save("odd-stray.pcx", write_pcx(few, {.stray_before_palette = {0, 0}}));
+    save("runs-no-palette.pcx", write_pcx(runs, {.palette = false}));
+    save("noise.tga", write_tga(noise));
+    for (int descriptor : {0x00, 0x10, 0x30})
+        save("few-" + std::to_string(descriptor) + ".tga",
+             write_tga(few, {.descriptor = static_cast<std::uint8_t>(descriptor),
+                             .entry_bits = descriptor == 0x10 ? 16 : 32,
+                             .first_entry = descriptor == 0x30 ? 5 : 0}));
+    return 0;
+}
