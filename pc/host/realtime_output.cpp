@@ -28,7 +28,7 @@ public:
         want.freq = static_cast<int>(rate_);
         want.format = AUDIO_F32SYS;
         want.channels = 2;
-        want.samples = 1024;
+        want.samples = 2048; // 43 ms at 48 kHz: few wake-ups, and keys still answer at once
         want.callback = &DeviceOutput::pull;
         want.userdata = this;
         SDL_AudioSpec have{};
@@ -79,7 +79,9 @@ public:
 private:
     void pace() {
         using clock = std::chrono::steady_clock;
-        constexpr auto period = std::chrono::milliseconds(5);
+        // No one listens, so only the song's pace matters: waking 20 times a second, the screen
+        // still sees it move smoothly, and the wake-ups, not the mixing, are what play costs.
+        constexpr auto period = std::chrono::milliseconds(50);
         std::vector<float> buffer(2 * 4096);
         auto origin = clock::now();
         std::uint64_t pulled = 0;

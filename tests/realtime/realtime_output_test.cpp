@@ -17,6 +17,12 @@
 #include "player/replay/channel.h"
 #include "support/song_render.h"
 
+// The sound libraries keep a few allocations until the process ends; the leak checker of the
+// sanitizer build is told so (the hook is read by it alone).
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libpulse\nleak:libSDL2\nleak:libpulsecommon\nleak:libasound\nleak:libdbus\n";
+}
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -107,9 +113,10 @@ TEST_F(RealtimePlay, ASoundServerPacesTheSongAtTheRealClock) {
     std::string why;
     output_ = pc::host::RealtimeOutput::open(48000, &why);
     ASSERT_TRUE(output_->audible()) << why;
-    double song = play_for(3.0);
-    // A device pulls a buffer at a time (1024 frames here, 21 ms): the ends may be that far off.
-    EXPECT_NEAR(song, 3.0, 0.1);
+    double song = play_for(5.0);
+    // A device pulls a buffer at a time (2048 frames here, 43 ms; a server may ask for a few at
+    // once): the ends of the measure may be that far off.
+    EXPECT_NEAR(song, 5.0, 0.15);
     EXPECT_NEAR(korvan::Row.load(), song_seconds() * rows_per_second, 2) << "the song moved on";
 }
 
@@ -121,7 +128,7 @@ TEST_F(RealtimePlay, WithoutADeviceTheSongPlaysSilentlyAtTheRealClock) {
     EXPECT_FALSE(output_->audible());
     EXPECT_FALSE(why.empty());
     double song = play_for(2.0);
-    EXPECT_NEAR(song, 2.0, 0.05);
+    EXPECT_NEAR(song, 2.0, 0.1); // the pacer wakes every 50 ms
     EXPECT_NEAR(korvan::Row.load(), song_seconds() * rows_per_second, 2) << "the song moved on";
     unsetenv("SDL_AUDIODRIVER");
 }
