@@ -6,12 +6,12 @@ set -euo pipefail
 seconds=${1:-30}
 build=${2:-build}
 work=$(mktemp -d)
-socket="korvan-cpu-$$"
-trap 'tmux -L "$socket" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
+socket="$work/tmux"
+trap 'tmux -S "$socket" kill-server 2>/dev/null || true; rm -rf "$work"' EXIT
 
 "$build/bin/write_screen_song" "$work/song.xm"
 printf 'set -g default-shell /bin/sh\nset -g status off\n' > "$work/tmux.conf"
-tmux -L "$socket" -f "$work/tmux.conf" new-session -d -x 80 -y 25 -e LANG=C.UTF-8 \
+tmux -S "$socket" -f "$work/tmux.conf" new-session -d -x 80 -y 25 -e LANG=C.UTF-8 \
     ${HOME:+-e HOME="$HOME"} ${XDG_RUNTIME_DIR:+-e XDG_RUNTIME_DIR="$XDG_RUNTIME_DIR"} \
     "$(realpath "$build/bin/korvan") $work/song.xm 2>$work/err; sleep 600"
 sleep 2
@@ -32,4 +32,4 @@ used=$(( $(ticks /proc/"$pid"/stat) - total_before ))
 awk -v u="$used" -v s="$seconds" -v hz="$hz" \
     'BEGIN { printf "korvan, whole process: %.2f %% of one core over %d s\n", 100 * u / hz / s, s }'
 cat "$work/err"
-tmux -L "$socket" send-keys Escape
+tmux -S "$socket" send-keys Escape
