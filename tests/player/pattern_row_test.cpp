@@ -68,6 +68,10 @@ TEST_F(PatternRow, VoiceStartFollowsTheSampleRecord) {
         {sample(64, xm::forward, 8, 16, true), 8, 24, 0x0C},
         // a loop without a length plays on to the sample's end
         {sample(50, xm::forward, 10, 0), 10, 50, 0x08},
+        // loop fields left in a sample that does not loop neither cut it short nor reverse it
+        {sample(40, xm::no_loop, 30, 2), 0, 40, 0x00},
+        {sample(40, xm::no_loop, 100, 8), 0, 40, 0x00},
+        {sample(64, xm::no_loop, 8, 16, true), 0, 64, 0x04},
     };
     xm::Song song = song_of({{}}, std::size(cases));
     song.instruments.clear();
