@@ -26,14 +26,16 @@ test-plain: build
 	cd build && ctest -j $(JOBS) --output-on-failure
 
 build-asan/build.ninja:
-	cmake -S . -B build-asan $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=address,undefined
+	cmake -S . -B build-asan $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=address,undefined \
+	    -DBUILD_EXTRAS=OFF
 
 test-asan: deps build-asan/build.ninja
 	cmake --build build-asan -j $(JOBS)
 	cd build-asan && ctest -j $(JOBS) --output-on-failure -LE no-sanitizer
 
 build-tsan/build.ninja:
-	cmake -S . -B build-tsan $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=thread
+	cmake -S . -B build-tsan $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=thread \
+	    -DBUILD_EXTRAS=OFF
 
 test-tsan: deps build-tsan/build.ninja
 	cmake --build build-tsan -j $(JOBS)
