@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 
 #include "reader_helpers.h"
@@ -29,7 +31,8 @@ Bytes operator+(Bytes a, const Bytes& b) {
 }
 
 Bytes tga(const Header& h, const Bytes& rest) {
-    Bytes out(18, 0);
+    Bytes out(18 + rest.size(), 0);
+    std::copy(rest.begin(), rest.end(), out.begin() + 18);
     auto put16 = [&](std::size_t at, int v) {
         out[at] = static_cast<std::uint8_t>(v);
         out[at + 1] = static_cast<std::uint8_t>(v >> 8);
@@ -44,7 +47,6 @@ Bytes tga(const Header& h, const Bytes& rest) {
     put16(14, h.height);
     out[16] = static_cast<std::uint8_t>(h.depth);
     out[17] = static_cast<std::uint8_t>(h.descriptor);
-    out.insert(out.end(), rest.begin(), rest.end());
     return out;
 }
 
