@@ -22,14 +22,8 @@
 #include "pc/machine.h"
 #include "player/app/korerror.h"
 #include "player/app/render_song.h"
-#include "player/clock/tempo.h"
-#include "player/clock/timer.h"
-#include "player/gf1/gus.h"
-#include "player/replay/channel.h"
-#include "player/song/instrument_table.h"
+#include "player/app/startup.h"
 #include "player/song/song_memory.h"
-#include "player/song/xm_loader.h"
-#include "player/song/xm_records.h"
 #include "support/xm_builder.h"
 
 namespace {
@@ -104,25 +98,14 @@ double cpu_seconds() {
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
-// As the player starts: the card, the song, the tempo, the panning, the clock, the output.
+// As the player starts and stops, on a freshly powered machine.
 void start_song(const std::string& path) {
-    using namespace korvan;
     pc::machine().power_on({0x220});
-    release_song();
-    Init_Gus(0x220);
-    speaker_off();
-    Init_Instruments();
-    Init_Channels();
-    load_module(path.c_str());
-    Set_Timer_Defaults();
-    SetTimer(static_cast<word>(xmh.default_bpm - 1), static_cast<word>(xmh.default_tempo - 1));
-    for (int v = 0; v < 32; ++v) UltraSetPanning(v, 32);
-    init_timer();
-    speaker_on();
+    korvan::release_song();
+    korvan::start_up(path.c_str());
 }
 void stop_song() {
-    korvan::reset_timer();
-    korvan::stop_gus();
+    korvan::shut_down();
 }
 
 std::map<std::string, double> g_speed; // "player/song" -> seconds of song per CPU second

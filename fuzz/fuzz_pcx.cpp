@@ -1,24 +1,6 @@
-// libFuzzer target: the PCX reader on arbitrary bytes. It must end, stay inside its buffers
-// and hand out a whole picture or nothing.
-#include <cstdint>
-#include <cstdlib>
-#include <cstring>
-
-#include "converter/readers/readers.h"
+// libFuzzer target: the PCX reader on arbitrary bytes.
+#include "fuzz/reader_fuzzer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    brix::ByteSource in(data, size);
-    std::uint8_t* pixels = nullptr;
-    std::uint8_t palette[768] = {};
-    std::int32_t width = 0, height = 0;
-    int result = brix::decode_pcx(in, &pixels, palette, &width, &height);
-    if (result == 1 && pixels) {
-        // Touch the first and the last pixel, so a short buffer shows.
-        std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-        volatile std::uint8_t edge = pixels[0] ^ pixels[count - 1];
-        (void)edge;
-    }
-    if (result != 1 && pixels) std::abort(); // a failure hands out no buffer
-    std::free(pixels);
-    return 0;
+    return fuzz_reader(brix::decode_pcx, data, size);
 }

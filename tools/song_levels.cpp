@@ -13,14 +13,9 @@
 #include "pc/machine.h"
 #include "player/app/korerror.h"
 #include "player/app/render_song.h"
-#include "player/clock/tempo.h"
-#include "player/clock/timer.h"
+#include "player/app/startup.h"
 #include "player/gf1/gus.h"
-#include "player/replay/channel.h"
-#include "player/song/instrument_table.h"
 #include "player/song/song_memory.h"
-#include "player/song/xm_loader.h"
-#include "player/song/xm_records.h"
 
 namespace {
 
@@ -42,17 +37,8 @@ Level measure(const std::string& path, unsigned rate, unsigned master) {
     using namespace korvan;
     pc::machine().power_on({0x220});
     release_song();
-    Init_Gus(0x220);
     Mastervolume = master;
-    speaker_off();
-    Init_Instruments();
-    Init_Channels();
-    load_module(path.c_str());
-    Set_Timer_Defaults();
-    SetTimer(static_cast<word>(xmh.default_bpm - 1), static_cast<word>(xmh.default_tempo - 1));
-    for (int v = 0; v < 32; ++v) UltraSetPanning(v, 32);
-    init_timer();
-    speaker_on();
+    start_up(path.c_str());
 
     SongEnd end;
     std::vector<float> buffer(2 * 4096);
@@ -71,8 +57,7 @@ Level measure(const std::string& path, unsigned rate, unsigned master) {
         frames += n;
     }
     cpu = cpu_seconds() - cpu;
-    reset_timer();
-    stop_gus();
+    shut_down();
     Level l;
     l.seconds = double(frames) / rate;
     l.saturated = frames ? double(full) / double(2 * frames) : 0;

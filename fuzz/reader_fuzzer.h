@@ -1,0 +1,26 @@
+// What every reader's fuzz target checks: on arbitrary bytes the reader ends, stays inside its
+// buffers and hands out a whole picture or nothing.
+#pragma once
+
+#include <cstdint>
+#include <cstdlib>
+
+#include "converter/readers/readers.h"
+
+template <class Decode>
+int fuzz_reader(Decode decode, const std::uint8_t* data, std::size_t size) {
+    brix::ByteSource in(data, size);
+    std::uint8_t* pixels = nullptr;
+    std::uint8_t palette[768] = {};
+    std::int32_t width = 0, height = 0;
+    int result = decode(in, &pixels, palette, &width, &height);
+    if (result == 1 && pixels) {
+        // Touch the first and the last pixel, so a short buffer shows.
+        std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
+        volatile std::uint8_t edge = pixels[0] ^ pixels[count - 1];
+        (void)edge;
+    }
+    if (result != 1 && pixels) std::abort(); // a failure hands out no buffer
+    std::free(pixels);
+    return 0;
+}
