@@ -10,7 +10,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstring>
 #include <mutex>
 #include <pty.h>
 #include <sys/ioctl.h>
@@ -26,7 +25,7 @@
 #include "player/app/screens.h"
 #include "player/clock/tempo.h"
 #include "player/replay/channel.h"
-#include "player/song/xm_records.h"
+#include "support/screen_cells.h"
 
 namespace {
 
@@ -70,10 +69,7 @@ void BM_RowToTerminal(benchmark::State& state) {
     });
 
     using namespace korvan;
-    std::memset(&xmh, 0, sizeof xmh);
-    std::strcpy(xmh.module_name, "redraw bench");
-    xmh.num_channels = 8;
-    Init_Channels();
+    testing_support::stage_song_header("redraw bench", 8);
     BPM = 124;
     Speed = 5;
     std::string why;

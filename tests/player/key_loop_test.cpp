@@ -16,17 +16,14 @@
 #include "player/replay/channel.h"
 #include "player/song/xm_records.h"
 #include "support/fresh_machine.h"
+#include "support/screen_cells.h"
 
 namespace {
 
 using namespace korvan;
+using testing_support::stage_song_header;
+using testing_support::text_at;
 
-std::string text_at(int x, int y, int length) {
-    std::string out;
-    for (int i = 0; i < length; ++i)
-        out += static_cast<char>(dos::video_memory()[(y * 80 + x + i) * 2]);
-    return out;
-}
 bool screen_is(const picture::Image& image) {
     return std::memcmp(dos::video_memory(), image.data(), image.size()) == 0;
 }
@@ -35,10 +32,7 @@ class KeyLoop : public testing_support::FreshMachine {
 protected:
     void SetUp() override {
         FreshMachine::SetUp();
-        std::memset(&xmh, 0, sizeof xmh);
-        std::strcpy(xmh.module_name, "keys");
-        xmh.num_channels = 2;
-        Init_Channels();
+        stage_song_header("keys", 2);
         Mastervolume = 240;
         Songpos = 3;
         Break_The_Pattern = 0;

@@ -4,18 +4,14 @@
 #include "pc/dos.h"
 #include "player/app/scrnio.h"
 #include "support/fresh_machine.h"
+#include "support/screen_cells.h"
 
 namespace {
 
 using namespace korvan;
+using testing_support::attr_at;
+using testing_support::char_at;
 using Scrnio = testing_support::FreshMachine;
-
-std::uint8_t char_at(int x, int y) {
-    return dos::video_memory()[(y * 80 + x) * 2];
-}
-std::uint8_t attr_at(int x, int y) {
-    return dos::video_memory()[(y * 80 + x) * 2 + 1];
-}
 
 TEST_F(Scrnio, MyprintWritesCharactersOnly) {
     for (int i = 1; i < 4000; i += 2) dos::video_memory()[i] = 0x1F;

@@ -1,7 +1,6 @@
 // The playing screen's fields and volume bars against video memory.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 
 #include "pc/cp437.h"
@@ -12,18 +11,14 @@
 #include "player/replay/channel.h"
 #include "player/song/xm_records.h"
 #include "support/fresh_machine.h"
+#include "support/screen_cells.h"
 #include "support/song_fixture.h"
 
 namespace {
 
 using namespace korvan;
+using namespace testing_support;
 
-std::uint8_t char_at(int x, int y) {
-    return dos::video_memory()[(y * 80 + x) * 2];
-}
-std::uint8_t attr_at(int x, int y) {
-    return dos::video_memory()[(y * 80 + x) * 2 + 1];
-}
 // Cells x0..x1 of row y, one character per cell: '#' for a lit cell (0xFE), '.' for a dot (0xFA).
 std::string cells(int x0, int x1, int y) {
     std::string out;
@@ -42,10 +37,7 @@ class StatusScreen : public testing_support::FreshMachine {
 protected:
     void SetUp() override {
         FreshMachine::SetUp();
-        std::memset(&xmh, 0, sizeof xmh);
-        std::strcpy(xmh.module_name, "test song");
-        xmh.num_channels = 4;
-        Init_Channels();
+        stage_song_header("test song", 4);
         Songpos = 0;
         Row = 0;
         BPM = 124;
