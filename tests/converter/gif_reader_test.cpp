@@ -22,12 +22,6 @@ Bytes data_of(const Picture& picture, int root_size = 2) {
     return out;
 }
 
-Bytes cat(std::initializer_list<Bytes> parts) {
-    Bytes out;
-    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
-
 // Signature, screen and global table of `small`, then `body`.
 Bytes gif(const Bytes& body) {
     return gif_with_body(small.colours, 2, body);

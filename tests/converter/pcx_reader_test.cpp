@@ -10,12 +10,6 @@ namespace {
 using namespace converter_tests;
 using namespace testing_support;
 
-Bytes cat(std::initializer_list<Bytes> parts) {
-    Bytes out;
-    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
-
 TEST(PcxRuns, CodesAndCarriedRuns) {
     const struct {
         const char* what;

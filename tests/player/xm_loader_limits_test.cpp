@@ -10,25 +10,14 @@
 namespace {
 
 using namespace korvan;
+using testing_support::pc_bytes;
 using testing_support::sample_bytes;
 using XmLimits = testing_support::SongTest;
-
-std::vector<std::uint8_t> pc_bytes(int inst, int smp) {
-    const sample_header& h = *insts[inst].sheader[smp];
-    return {sampdata[inst][smp], sampdata[inst][smp] + h.sample_length};
-}
-
-xm::Instrument with_samples(std::vector<xm::Sample> samples, std::string name = "") {
-    xm::Instrument in;
-    in.samples = std::move(samples);
-    in.name = std::move(name);
-    return in;
-}
 
 // A last instrument whose name and sample show that everything before it was read from the right
 // place.
 xm::Instrument witness() {
-    return with_samples({{.values = {11, 22, 33}}}, "witness");
+    return xm::instrument_with({{.values = {11, 22, 33}}}, "witness");
 }
 void expect_witness(int n) {
     EXPECT_EQ(std::string(insts[n].inst_name, 7), "witness");
@@ -55,8 +44,8 @@ TEST_F(XmLimits, InstrumentsBeyond128AreReadPastAndNotUploaded) {
     xm::Song song;
     for (int n = 0; n < 127; ++n) song.instruments.emplace_back();
     song.instruments.push_back(witness());
-    song.instruments.push_back(with_samples({{.values = std::vector<int>(100, 1)}}));
-    song.instruments.push_back(with_samples({{.values = {5}}}));
+    song.instruments.push_back(xm::instrument_with({{.values = std::vector<int>(100, 1)}}));
+    song.instruments.push_back(xm::instrument_with({{.values = {5}}}));
     load(song);
     expect_witness(127);
     EXPECT_EQ(GusDramStart, 32u); // only the witness's sample is on the card
@@ -75,7 +64,7 @@ TEST_F(XmLimits, SamplesBeyond16AreReadPast) {
 }
 
 TEST_F(XmLimits, LongSampleHeadersFillTheBufferAndSkipTheRest) {
-    xm::Instrument in = with_samples({{.values = {1, 2}, .volume = 33}, {.values = {3}}});
+    xm::Instrument in = xm::instrument_with({{.values = {1, 2}, .volume = 33}, {.values = {3}}});
     in.inst_hsize = 300;
     xm::Song song;
     song.instruments = {in, witness()};
@@ -86,7 +75,7 @@ TEST_F(XmLimits, LongSampleHeadersFillTheBufferAndSkipTheRest) {
 }
 
 TEST_F(XmLimits, InstrumentWithSamplesButNoHeaderSizeHasNoSampleData) {
-    xm::Instrument in = with_samples({{.values = {}}, {.values = {}}});
+    xm::Instrument in = xm::instrument_with({{.values = {}}, {.values = {}}});
     in.inst_hsize = 0;
     xm::Song song;
     song.instruments = {in, witness()};
@@ -102,7 +91,7 @@ TEST_F(XmLimits, ShortInstrumentHeadersStillGetACompleteRecord) {
     for (std::uint32_t inst_size : {0u, 10u, 29u, 40u}) {
         SCOPED_TRACE(inst_size);
         fresh_song();
-        xm::Instrument in = with_samples({});
+        xm::Instrument in = xm::instrument_with({});
         in.num_samples = 1; // samples announced, but no sample headers
         in.inst_hsize = 0;
         in.inst_size = inst_size;
@@ -192,9 +181,9 @@ TEST_F(XmLimits, SampleThatDoesNotFitTheCardStaysSilentAndTheRestLoad) {
     const std::uint32_t first = 100; // occupies 0..127 with its loop bytes and gap
     const std::uint32_t room = GusDramSize - 128 - 16;
     xm::Song song;
-    song.instruments = {with_samples({{.values = std::vector<int>(first, 1)},
-                                      {.data = std::vector<std::uint8_t>(room + 1, 1)},
-                                      {.values = {9, 8, 7}}})};
+    song.instruments = {xm::instrument_with({{.values = std::vector<int>(first, 1)},
+                                             {.data = std::vector<std::uint8_t>(room + 1, 1)},
+                                             {.values = {9, 8, 7}}})};
     load(song);
     EXPECT_NE(sampdata[0][0], nullptr);
     EXPECT_EQ(sampdata[0][1], nullptr);
@@ -213,7 +202,8 @@ TEST_F(XmLimits, TruncatedFilesLoadWhatTheyHold) {
     for (auto& row : song.patterns[0].rows) row = {{xm::note("C-4"), 1, 0x30, 1, 2}, {}};
     std::vector<int> values(64);
     for (int i = 0; i < 64; ++i) values[static_cast<std::size_t>(i)] = i * 300 - 9000;
-    song.instruments = {with_samples({{.values = values, .is_16bit = true}, {.values = {4, 5}}})};
+    song.instruments = {
+        xm::instrument_with({{.values = values, .is_16bit = true}, {.values = {4, 5}}})};
     const std::vector<std::uint8_t> whole = xm::build(song);
     const std::size_t pattern_data = 336 + 9;
     const std::size_t pattern_bytes = xm::pack(song.patterns[0].rows, 2).size();
@@ -259,7 +249,7 @@ TEST_F(XmLimits, CountsBeyondTheEndOfTheFileLeaveTheLastMessages) {
 
 TEST_F(XmLimits, CorruptLengthsNeverClaimMoreMemoryThanTheFileHolds) {
     xm::Song song;
-    song.instruments = {with_samples({{.values = {1, 2, 3}}})};
+    song.instruments = {xm::instrument_with({{.values = {1, 2, 3}}})};
     const std::vector<std::uint8_t> good = xm::build(song);
     struct Patch {
         const char* what;

@@ -13,19 +13,9 @@
 namespace {
 
 using namespace korvan;
+using testing_support::pc_bytes;
 using testing_support::sample_bytes;
 using XmLoader = testing_support::SongTest;
-
-std::vector<std::uint8_t> pc_bytes(int inst, int smp) {
-    const sample_header& h = *insts[inst].sheader[smp];
-    return {sampdata[inst][smp], sampdata[inst][smp] + h.sample_length};
-}
-
-xm::Instrument with_samples(std::vector<xm::Sample> samples) {
-    xm::Instrument in;
-    in.samples = std::move(samples);
-    return in;
-}
 
 TEST_F(XmLoader, SongHeaderFieldsAndTerminatedNames) {
     xm::Song song;
@@ -138,7 +128,7 @@ TEST_F(XmLoader, InstrumentWithoutSamplesConsumesItsStatedSize) {
         xm::Song song;
         xm::Instrument empty;
         empty.inst_size = inst_size;
-        song.instruments = {empty, with_samples({{.values = {7, 8, 9}}})};
+        song.instruments = {empty, xm::instrument_with({{.values = {7, 8, 9}}})};
         song.instruments[1].name = "after";
         load(song);
         EXPECT_EQ(std::string(insts[1].inst_name, 5), "after");
@@ -152,8 +142,9 @@ TEST_F(XmLoader, SamplesAreDecodedAndLaidOutInCardMemory) {
     std::vector<int> eight = {0, 100, -100, 127, -128, 5};
     std::vector<int> sixteen = {0, 30000, -30000, 1, -1};
     xm::Song song;
-    song.instruments = {with_samples({{.values = eight}, {.values = sixteen, .is_16bit = true}}),
-                        with_samples({{.values = {}}, {.values = {42}}})};
+    song.instruments = {
+        xm::instrument_with({{.values = eight}, {.values = sixteen, .is_16bit = true}}),
+        xm::instrument_with({{.values = {}}, {.values = {42}}})};
     load(song);
 
     ASSERT_NE(sampdata[0][0], nullptr);
@@ -194,7 +185,7 @@ TEST_F(XmLoader, LoopModeAndTheLoopCopyFollowTheTypeByte) {
         SCOPED_TRACE(testing::Message() << "type " << int{c.type} << " loop " << c.loop_start);
         fresh_song();
         xm::Song song;
-        song.instruments = {with_samples(
+        song.instruments = {xm::instrument_with(
             {{.loop_start = c.loop_start, .loop_length = 8, .type = c.type, .data = data}})};
         load(song);
         const sample_header& h = *insts[0].sheader[0];
@@ -229,12 +220,12 @@ TEST_F(XmLoader, ProgressMessagesInTheStatusRow) {
     xm::Song empty_instrument;
     empty_instrument.instruments.resize(1);
     xm::Song no_headers;
-    no_headers.instruments = {with_samples({{.values = {1}}})};
+    no_headers.instruments = {xm::instrument_with({{.values = {1}}})};
     no_headers.instruments[0].inst_hsize = 0;
     xm::Song empty_sample;
-    empty_sample.instruments = {with_samples({{.values = {1}}, {.values = {}}})};
+    empty_sample.instruments = {xm::instrument_with({{.values = {1}}, {.values = {}}})};
     xm::Song loaded_sample;
-    loaded_sample.instruments = {with_samples({{.values = {1}}})};
+    loaded_sample.instruments = {xm::instrument_with({{.values = {1}}})};
 
     const Case cases[] = {
         {"patterns",

@@ -3,12 +3,20 @@
 #pragma once
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 namespace testing_support {
 
 using Bytes = std::vector<std::uint8_t>;
+
+// The parts one after another.
+inline Bytes cat(std::initializer_list<Bytes> parts) {
+    Bytes out;
+    for (const auto& p : parts) out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
 
 // A picture: one palette index per pixel, rows top down; colours as 8-bit red, green, blue.
 struct Picture {

@@ -9,6 +9,7 @@
 #include "player/song/instrument_table.h"
 #include "player/song/song_memory.h"
 #include "player/song/xm_loader.h"
+#include "player/song/xm_records.h"
 
 namespace testing_support {
 
@@ -81,6 +82,11 @@ std::vector<std::uint8_t> sample_bytes(const std::vector<int>& values, bool is_1
         if (is_16bit) out.push_back(static_cast<std::uint8_t>(v >> 8));
     }
     return out;
+}
+
+std::vector<std::uint8_t> pc_bytes(int inst, int smp) {
+    const korvan::sample_header& h = *korvan::insts[inst].sheader[smp];
+    return {korvan::sampdata[inst][smp], korvan::sampdata[inst][smp] + h.sample_length};
 }
 
 } // namespace testing_support

@@ -37,6 +37,8 @@ protected:
     std::string status_field();
 };
 
+// The bytes of a loaded sample as they stand in PC memory.
+std::vector<std::uint8_t> pc_bytes(int inst, int smp);
 // The bytes a sample's values take in PC and card memory: 8-bit, or 16-bit little-endian.
 std::vector<std::uint8_t> sample_bytes(const std::vector<int>& values, bool is_16bit);
 

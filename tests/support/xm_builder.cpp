@@ -255,4 +255,11 @@ TempFile::~TempFile() {
     unlink(path_.c_str());
 }
 
+Instrument instrument_with(std::vector<Sample> samples, std::string name) {
+    Instrument in;
+    in.samples = std::move(samples);
+    in.name = std::move(name);
+    return in;
+}
+
 } // namespace xm

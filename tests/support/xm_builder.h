@@ -108,6 +108,9 @@ struct Instrument {
     std::optional<std::uint16_t> num_samples; // count knob
 };
 
+// An instrument that holds `samples` and nothing else set.
+Instrument instrument_with(std::vector<Sample> samples, std::string name = "");
+
 struct Song {
     std::string name;
     std::string tracker_name = "xm builder";
