@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -118,18 +119,23 @@ void report(benchmark::State& state, const std::string& key, double song_seconds
     state.counters["x_realtime"] = speed;
 }
 
+// Each player renders each song this often; the fastest run counts, as this machine is shared.
+constexpr int runs = 3;
+
 void korvan_render(benchmark::State& state, const std::string& path, const std::string& key) {
     for (auto _ : state) {
-        start_song(path);
-        korvan::SongRender job{.path = scratch() + "bench_korvan.wav", .rate = rate};
-        double seconds = 0;
-        std::string error;
-        double cpu = cpu_seconds();
-        bool ok = korvan::render_song(job, &seconds, &error);
-        cpu = cpu_seconds() - cpu;
-        stop_song();
-        if (!ok) state.SkipWithError(error.c_str());
-        report(state, key, seconds, cpu);
+        double seconds = 0, best = 1e9;
+        for (int run = 0; run < runs; ++run) {
+            start_song(path);
+            korvan::SongRender job{.path = scratch() + "bench_korvan.wav", .rate = rate};
+            std::string error;
+            double cpu = cpu_seconds();
+            bool ok = korvan::render_song(job, &seconds, &error);
+            best = std::min(best, cpu_seconds() - cpu);
+            stop_song();
+            if (!ok) state.SkipWithError(error.c_str());
+        }
+        report(state, key, seconds, best);
     }
 }
 
@@ -171,13 +177,17 @@ void other_player(benchmark::State& state, const std::string& player, const std:
                 std::to_string(rate), "--no-float", "--force", "-o",       out, path};
     }
     for (auto _ : state) {
-        std::remove(out.c_str());
-        double cpu = child_cpu(args);
-        if (cpu < 0) {
-            state.SkipWithError((player + " is not there or failed").c_str());
-            break;
+        double best = 1e9;
+        for (int run = 0; run < runs; ++run) {
+            std::remove(out.c_str());
+            double cpu = child_cpu(args);
+            if (cpu < 0) {
+                state.SkipWithError((player + " is not there or failed").c_str());
+                return;
+            }
+            best = std::min(best, cpu);
         }
-        report(state, key, wav_seconds(out), cpu);
+        report(state, key, wav_seconds(out), best);
     }
     std::remove(out.c_str());
 }

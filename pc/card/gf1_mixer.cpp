@@ -10,6 +10,7 @@
 #include "pc/card/gf1_card.h"
 #include "pc/card/gf1_model.h"
 #include "pc/card/gf1_voice.h"
+#include "pc/card/gf1_wide_mix.h"
 
 namespace pc {
 
@@ -65,6 +66,7 @@ inline float fraction_of(std::uint32_t fraction) {
 
 // One sample value at a position, interpolated with the next one (8-bit data).
 struct Eight {
+    static constexpr bool sixteen_bit = false;
     static constexpr float full_scale = 128.0f;
     using Raw = std::uint16_t; // the value and the next one
     static Raw fetch(const std::uint8_t* memory, std::int64_t position) {
@@ -88,6 +90,7 @@ struct Eight {
 // 16-bit little-endian data at byte addresses: a sample value is the pair at the even address at
 // or below the position, and the odd byte of the address counts as half a sample.
 struct Sixteen {
+    static constexpr bool sixteen_bit = true;
     static constexpr float full_scale = 32768.0f;
     using Raw = std::uint32_t; // the value and the next one
     static Raw fetch(const std::uint8_t* memory, std::int64_t position) {
@@ -109,11 +112,16 @@ struct Sixteen {
     }
 };
 
-// Steady volume: the values are fetched one frame at a time (each from its own address), then
-// interpolated, scaled and added to both sides a block at a time, which the compiler vectorises.
+// Steady volume: where the processor has a wide vector unit, most of the run is mixed there; the
+// rest is fetched one frame at a time (each from its own address), then interpolated, scaled and
+// added to both sides a block at a time, which the compiler vectorises.
 template <class Data>
 void mix_steady(const std::uint8_t* memory, Wave& w, float* out, std::size_t n, float left,
                 float right) {
+    std::size_t wide =
+        mix_steady_wide(memory, w.position, w.step, out, n, left, right, Data::sixteen_bit);
+    out += 2 * wide;
+    n -= wide;
     constexpr std::size_t block = 256;
     typename Data::Raw raw[block];
     std::uint32_t fraction[block];

@@ -1,0 +1,108 @@
+// The vector mixing loop against a frame-by-frame reading of the same samples: the same values to
+// the bit, for both sample widths, both directions, slow and fast steps.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <random>
+#include <vector>
+
+#include "pc/card/gf1_card.h"
+#include "pc/card/gf1_wide_mix.h"
+
+namespace {
+
+constexpr std::int64_t one = std::int64_t{1} << 32; // a byte in 32.32 positions
+
+// Card memory of random bytes, with the zero guard behind it that the card keeps.
+const std::vector<std::uint8_t>& memory() {
+    static const std::vector<std::uint8_t> bytes = [] {
+        std::vector<std::uint8_t> m(pc::Gf1Card::memory_size + 8, 0);
+        std::mt19937 random(7);
+        for (std::size_t i = 0; i < pc::Gf1Card::memory_size; ++i)
+            m[i] = static_cast<std::uint8_t>(random());
+        return m;
+    }();
+    return bytes;
+}
+
+// Frame by frame: the value at the position and the next one, linearly between them.
+float value_at(std::int64_t position, bool sixteen_bit) {
+    const std::uint8_t* m = memory().data();
+    std::int64_t address = position >> 32;
+    float s0, s1;
+    std::uint32_t fraction;
+    if (sixteen_bit) {
+        address &= ~std::int64_t{1};
+        std::int16_t pair[2];
+        std::memcpy(pair, m + address, sizeof pair);
+        s0 = pair[0];
+        s1 = pair[1];
+        fraction = static_cast<std::uint32_t>((position & (2 * one - 1)) >> 1);
+    } else {
+        s0 = static_cast<std::int8_t>(m[address]);
+        s1 = static_cast<std::int8_t>(m[address + 1]);
+        fraction = static_cast<std::uint32_t>(position);
+    }
+    float f = static_cast<float>(static_cast<std::int32_t>(fraction >> 9)) / 8388608.0f;
+    return s0 + (s1 - s0) * f;
+}
+
+TEST(WideMix, MatchesTheFrameByFrameReading) {
+    struct Case {
+        const char* what;
+        bool sixteen_bit;
+        std::int64_t start;
+        std::int64_t step;
+    };
+    const Case cases[] = {
+        {"8-bit, slower than the output", false, 1000 * one + 12345, one / 3 + 17},
+        {"8-bit, faster than the output", false, 5000 * one, 2 * one + one / 7},
+        {"8-bit, backwards", false, 90000 * one + one / 2, -(one * 3 / 4)},
+        {"16-bit, slower than the output", true, 2001 * one + 999, one / 2 + 5},
+        {"16-bit, odd byte positions", true, 4097 * one + one / 2, 3 * one + 1},
+        {"16-bit, backwards", true, 80001 * one, -(one + one / 5)},
+    };
+    const std::size_t frames = 203; // not a multiple of eight: the tail is left to the caller
+    for (const Case& c : cases) {
+        std::vector<float> out(2 * frames, 0.25f);
+        std::int64_t position = c.start;
+        std::size_t done = pc::gf1::mix_steady_wide(memory().data(), position, c.step, out.data(),
+                                                    frames, 0.5f, -0.125f, c.sixteen_bit);
+        if (done == 0) GTEST_SKIP() << "no wide vector unit on this processor";
+        ASSERT_EQ(done, frames / 8 * 8) << c.what;
+        EXPECT_EQ(position, c.start + static_cast<std::int64_t>(done) * c.step) << c.what;
+        for (std::size_t i = 0; i < frames; ++i) {
+            float v = value_at(c.start + static_cast<std::int64_t>(i) * c.step, c.sixteen_bit);
+            float left = i < done ? 0.25f + v * 0.5f : 0.25f;
+            float right = i < done ? 0.25f + v * -0.125f : 0.25f;
+            ASSERT_EQ(out[2 * i], left) << c.what << ", frame " << i;
+            ASSERT_EQ(out[2 * i + 1], right) << c.what << ", frame " << i;
+        }
+    }
+}
+
+TEST(WideMix, LeavesRunsThatLeaveCardMemoryToTheWrappingLoop) {
+    const std::int64_t end = static_cast<std::int64_t>(pc::Gf1Card::memory_size) * one;
+    struct Case {
+        const char* what;
+        std::int64_t start;
+        std::int64_t step;
+    };
+    const Case cases[] = {
+        {"running off the end", end - 10 * one, one},
+        {"starting beyond the end", end + one, -one},
+        {"running below address 0", 5 * one, -one},
+        {"starting below address 0", -one, one},
+    };
+    for (const Case& c : cases) {
+        std::vector<float> out(2 * 64, 0.0f);
+        std::int64_t position = c.start;
+        EXPECT_EQ(pc::gf1::mix_steady_wide(memory().data(), position, c.step, out.data(), 64, 1.0f,
+                                           1.0f, false),
+                  0u)
+            << c.what;
+        EXPECT_EQ(position, c.start) << c.what;
+    }
+}
+
+} // namespace
