@@ -3,6 +3,7 @@
 // at the same rate with linear interpolation. Goal: at least 3 times the faster of the two. Also
 // the CPU that real-time play costs (goal: under 1% of one core).
 #include <benchmark/benchmark.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -238,9 +239,21 @@ void register_song(const std::string& name, const std::string& path) {
     add("realtime/" + name, [=](benchmark::State& s) { realtime_cpu(s, path); });
 }
 
+// Every player runs on the processor this program started on (the children inherit it): the
+// processors of a shared machine can differ in speed by half, which would decide the comparison.
+void stay_on_this_processor() {
+    int cpu = sched_getcpu();
+    if (cpu < 0) return;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(cpu, &one);
+    sched_setaffinity(0, sizeof one, &one);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
+    stay_on_this_processor();
     korvan::set_korerror_hook([](std::int32_t n) {
         std::fprintf(stderr, "load error %d\n", n);
         std::exit(1);

@@ -70,8 +70,7 @@ struct SixteenFractions {
 template <bool Sixteen>
 WIDE std::size_t mix_wide(const std::uint8_t* memory, std::int64_t& position, std::int64_t step,
                           float* out, std::size_t frames, float left, float right) {
-    const std::size_t groups = frames / 8;
-    if (groups == 0) return 0;
+    const std::size_t groups = (frames + 7) / 8;
     std::conditional_t<Sixteen, SixteenFractions, EightFractions> fractions(position, step);
     const __m256 fraction_scale = _mm256_set1_ps(1.0f / 8388608.0f);
     const __m256 left_gain = _mm256_set1_ps(left);
@@ -102,14 +101,27 @@ WIDE std::size_t mix_wide(const std::uint8_t* memory, std::int64_t& position, st
         // Interleave to left, right pairs: frames 0,1 and 4,5, then 2,3 and 6,7.
         __m256 pairs_a = _mm256_unpacklo_ps(l, r);
         __m256 pairs_b = _mm256_unpackhi_ps(l, r);
+        __m256 first = _mm256_permute2f128_ps(pairs_a, pairs_b, 0x20);
+        __m256 second = _mm256_permute2f128_ps(pairs_a, pairs_b, 0x31);
         float* o = out + 16 * g;
-        _mm256_storeu_ps(
-            o, _mm256_add_ps(_mm256_loadu_ps(o), _mm256_permute2f128_ps(pairs_a, pairs_b, 0x20)));
-        _mm256_storeu_ps(o + 8, _mm256_add_ps(_mm256_loadu_ps(o + 8),
-                                              _mm256_permute2f128_ps(pairs_a, pairs_b, 0x31)));
+        const std::size_t left_over = frames - 8 * g;
+        if (left_over >= 8) {
+            _mm256_storeu_ps(o, _mm256_add_ps(_mm256_loadu_ps(o), first));
+            _mm256_storeu_ps(o + 8, _mm256_add_ps(_mm256_loadu_ps(o + 8), second));
+        } else {
+            // The run's last frames: only their floats are read and written.
+            const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+            const int floats = static_cast<int>(2 * left_over);
+            __m256i mask_first = _mm256_cmpgt_epi32(_mm256_set1_epi32(floats), lane);
+            __m256i mask_second = _mm256_cmpgt_epi32(_mm256_set1_epi32(floats - 8), lane);
+            _mm256_maskstore_ps(o, mask_first,
+                                _mm256_add_ps(_mm256_maskload_ps(o, mask_first), first));
+            _mm256_maskstore_ps(o + 8, mask_second,
+                                _mm256_add_ps(_mm256_maskload_ps(o + 8, mask_second), second));
+        }
     }
-    position = p;
-    return 8 * groups;
+    position += static_cast<std::int64_t>(frames) * step;
+    return frames;
 }
 
 #undef WIDE
@@ -120,17 +132,18 @@ std::size_t mix_steady_wide(const std::uint8_t* memory, std::int64_t& position, 
                             float* out, std::size_t frames, float left, float right,
                             bool sixteen_bit) {
     static const bool available = __builtin_cpu_supports("avx2");
-    if (!available || frames < 8) return 0;
-    // A run moves one way, so its first and last frames bound all the addresses it reads; the
-    // portable loop, which wraps every address into memory, takes any run that leaves it.
-    const std::size_t whole = frames / 8 * 8;
-    const std::int64_t last = position + static_cast<std::int64_t>(whole - 1) * step;
+    if (!available || frames == 0) return 0;
+    // A run moves one way, so its first frame and the last of its last group of eight bound all
+    // the addresses it reads; the portable loop, which wraps every address into memory, takes any
+    // run that leaves it.
+    const std::size_t lanes = (frames + 7) / 8 * 8;
+    const std::int64_t last = position + static_cast<std::int64_t>(lanes - 1) * step;
     auto inside = [](std::int64_t p) {
         return p >= 0 && (p >> fraction_bits) < static_cast<std::int64_t>(Gf1Card::memory_size);
     };
     if (!inside(position) || !inside(last)) return 0;
-    return sixteen_bit ? mix_wide<true>(memory, position, step, out, whole, left, right)
-                       : mix_wide<false>(memory, position, step, out, whole, left, right);
+    return sixteen_bit ? mix_wide<true>(memory, position, step, out, frames, left, right)
+                       : mix_wide<false>(memory, position, step, out, frames, left, right);
 }
 
 #else

@@ -6,9 +6,10 @@
 
 namespace pc::gf1 {
 
-// Mixes the first frames of a run, in groups of eight, exactly as the portable loop would (the
-// same operations in the same order, so the output is the same to the bit), and moves `position`
-// on. Returns the frames done: a multiple of eight, 0 on a processor without the unit.
+// Mixes a run eight frames at a time, exactly as the portable loop would (the same operations in
+// the same order, so the output is the same to the bit), and moves `position` on. Returns the
+// frames done: all of them, or 0 on a processor without the unit or for a run that leaves card
+// memory.
 std::size_t mix_steady_wide(const std::uint8_t* memory, std::int64_t& position, std::int64_t step,
                             float* out, std::size_t frames, float left, float right,
                             bool sixteen_bit);

@@ -113,8 +113,11 @@ bool render_to_file(const RenderOptions& options, double* seconds_rendered, std:
     const std::uint64_t limit = options.max_seconds > 0.0
                                     ? static_cast<std::uint64_t>(options.max_seconds * rate + 0.5)
                                     : UINT64_MAX;
-    constexpr std::size_t buffer_frames = 4096;
+    // The sound of many interrupts goes to the file in one piece: a write per interrupt would cost
+    // more than mixing a quiet song.
+    constexpr std::size_t buffer_frames = 16384;
     std::vector<float> buffer(2 * buffer_frames);
+    std::size_t filled = 0;
     std::uint64_t done = 0;
     std::uint64_t next_progress = 0;
     Machine& m = machine();
@@ -122,14 +125,19 @@ bool render_to_file(const RenderOptions& options, double* seconds_rendered, std:
         // Up to the next interrupt at most, so that keep_going sees every one.
         std::size_t n = std::min(buffer_frames, m.frames_to_next_interrupt(rate));
         n = static_cast<std::size_t>(std::min<std::uint64_t>(n, limit - done));
-        m.run(buffer.data(), n, rate);
-        if (!file.write(buffer.data(), n, error)) return false;
+        if (filled + n > buffer_frames) {
+            if (!file.write(buffer.data(), filled, error)) return false;
+            filled = 0;
+        }
+        m.run(buffer.data() + 2 * filled, n, rate);
+        filled += n;
         done += n;
         if (options.progress && done >= next_progress) {
             options.progress(double(done) / rate);
             next_progress = done + rate / 4;
         }
     }
+    if (filled > 0 && !file.write(buffer.data(), filled, error)) return false;
     if (!file.finish(error)) return false;
     if (seconds_rendered) *seconds_rendered = double(done) / rate;
     if (options.progress) options.progress(double(done) / rate);

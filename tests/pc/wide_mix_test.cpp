@@ -1,5 +1,6 @@
 // The vector mixing loop against a frame-by-frame reading of the same samples: the same values to
-// the bit, for both sample widths, both directions, slow and fast steps.
+// the bit, for both sample widths, both directions, slow and fast steps, and runs that end inside
+// a group of eight.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -62,21 +63,25 @@ TEST(WideMix, MatchesTheFrameByFrameReading) {
         {"16-bit, odd byte positions", true, 4097 * one + one / 2, 3 * one + 1},
         {"16-bit, backwards", true, 80001 * one, -(one + one / 5)},
     };
-    const std::size_t frames = 203; // not a multiple of eight: the tail is left to the caller
-    for (const Case& c : cases) {
-        std::vector<float> out(2 * frames, 0.25f);
-        std::int64_t position = c.start;
-        std::size_t done = pc::gf1::mix_steady_wide(memory().data(), position, c.step, out.data(),
-                                                    frames, 0.5f, -0.125f, c.sixteen_bit);
-        if (done == 0) GTEST_SKIP() << "no wide vector unit on this processor";
-        ASSERT_EQ(done, frames / 8 * 8) << c.what;
-        EXPECT_EQ(position, c.start + static_cast<std::int64_t>(done) * c.step) << c.what;
-        for (std::size_t i = 0; i < frames; ++i) {
-            float v = value_at(c.start + static_cast<std::int64_t>(i) * c.step, c.sixteen_bit);
-            float left = i < done ? 0.25f + v * 0.5f : 0.25f;
-            float right = i < done ? 0.25f + v * -0.125f : 0.25f;
-            ASSERT_EQ(out[2 * i], left) << c.what << ", frame " << i;
-            ASSERT_EQ(out[2 * i + 1], right) << c.what << ", frame " << i;
+    for (std::size_t frames : {203u, 5u, 16u}) {
+        for (const Case& c : cases) {
+            // Frames past the run stay as they were.
+            std::vector<float> out(2 * frames + 16, 0.25f);
+            std::int64_t position = c.start;
+            std::size_t done =
+                pc::gf1::mix_steady_wide(memory().data(), position, c.step, out.data(), frames,
+                                         0.5f, -0.125f, c.sixteen_bit);
+            if (done == 0) GTEST_SKIP() << "no wide vector unit on this processor";
+            ASSERT_EQ(done, frames) << c.what;
+            EXPECT_EQ(position, c.start + static_cast<std::int64_t>(frames) * c.step) << c.what;
+            for (std::size_t i = 0; i < frames + 8; ++i) {
+                float v = value_at(c.start + static_cast<std::int64_t>(i) * c.step, c.sixteen_bit);
+                float left = i < frames ? 0.25f + v * 0.5f : 0.25f;
+                float right = i < frames ? 0.25f + v * -0.125f : 0.25f;
+                ASSERT_EQ(out[2 * i], left) << c.what << ", " << frames << " frames, frame " << i;
+                ASSERT_EQ(out[2 * i + 1], right)
+                    << c.what << ", " << frames << " frames, frame " << i;
+            }
         }
     }
 }
@@ -90,6 +95,7 @@ TEST(WideMix, LeavesRunsThatLeaveCardMemoryToTheWrappingLoop) {
     };
     const Case cases[] = {
         {"running off the end", end - 10 * one, one},
+        {"its last group of eight running off the end", end - 60 * one, one},
         {"starting beyond the end", end + one, -one},
         {"running below address 0", 5 * one, -one},
         {"starting below address 0", -one, one},
