@@ -1,7 +1,6 @@
 #include "pc/card/gf1_wide_mix.h"
 
 #include <cstring>
-#include <type_traits>
 
 #include "pc/card/gf1_card.h"
 #include "pc/card/gf1_model.h"
@@ -18,72 +17,67 @@ namespace {
 
 #define WIDE __attribute__((target("avx2")))
 
-// The caller has checked that the whole run lies inside card memory.
+// 16-bit values sit at the even address at or below the position; the odd byte is half a value.
+template <bool Sixteen>
+constexpr std::int64_t value_address(std::int64_t position) {
+    std::int64_t address = position >> fraction_bits;
+    return Sixteen ? address & ~std::int64_t{1} : address;
+}
+
+// Four bytes at a value's address: the value and the next one, 8-bit or 16-bit.
 template <bool Sixteen>
 inline int four_bytes(const std::uint8_t* memory, std::int64_t position) {
-    std::int64_t address = position >> fraction_bits;
-    // 16-bit values sit at the even address at or below the position; the odd byte is half a value.
-    if constexpr (Sixteen) address &= ~std::int64_t{1};
     int v;
-    std::memcpy(&v, memory + address, sizeof v);
+    std::memcpy(&v, memory + value_address<Sixteen>(position), sizeof v);
     return v;
 }
 
-// The 32-bit fractions of eight frames, moved on eight frames at a time. For 8-bit data that is
-// the low half of the position, which wraps in 32 bits as it does in 64.
-struct EightFractions {
-    __m256i now, advance;
-    WIDE EightFractions(std::int64_t position, std::int64_t step) {
-        auto low = [](std::int64_t v) { return static_cast<int>(static_cast<std::uint32_t>(v)); };
-        now = _mm256_add_epi32(_mm256_set1_epi32(low(position)),
-                               _mm256_mullo_epi32(_mm256_set1_epi32(low(step)),
-                                                  _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7)));
-        advance = _mm256_set1_epi32(low(8 * step));
-    }
-    WIDE __m256i next() {
-        __m256i f = now;
-        now = _mm256_add_epi32(now, advance);
-        return f;
-    }
-};
-
-// A 16-bit value spans two bytes: its fraction is bits 1 to 32 of the position, so the positions
-// are kept whole, four to a vector.
-struct SixteenFractions {
+// Eight frames' 32.32 positions, four to a vector, moved on eight frames at a time.
+struct Positions {
     __m256i low, high, advance;
-    WIDE SixteenFractions(std::int64_t position, std::int64_t step) {
+    WIDE Positions(std::int64_t position, std::int64_t step) {
         const __m256i lanes = _mm256_setr_epi64x(0, step, 2 * step, 3 * step);
         low = _mm256_add_epi64(_mm256_set1_epi64x(position), lanes);
         high = _mm256_add_epi64(_mm256_set1_epi64x(position + 4 * step), lanes);
         advance = _mm256_set1_epi64x(8 * step);
     }
-    WIDE __m256i next() {
+    // Bits `shift` to `shift` + 31 of each of the eight positions.
+    template <int shift>
+    WIDE __m256i bits() const {
         const __m256i low_dwords = _mm256_setr_epi32(0, 2, 4, 6, 0, 2, 4, 6);
-        __m256i a = _mm256_permutevar8x32_epi32(_mm256_srli_epi64(low, 1), low_dwords);
-        __m256i b = _mm256_permutevar8x32_epi32(_mm256_srli_epi64(high, 1), low_dwords);
+        __m256i a = _mm256_permutevar8x32_epi32(_mm256_srli_epi64(low, shift), low_dwords);
+        __m256i b = _mm256_permutevar8x32_epi32(_mm256_srli_epi64(high, shift), low_dwords);
+        return _mm256_permute2x128_si256(a, b, 0x20);
+    }
+    WIDE void next() {
         low = _mm256_add_epi64(low, advance);
         high = _mm256_add_epi64(high, advance);
-        return _mm256_permute2x128_si256(a, b, 0x20);
     }
 };
 
+// The four bytes at each of eight frames' values. (Scalar loads beat both the gather
+// instructions and a 16-byte window with a byte shuffle on the processors measured.)
 template <bool Sixteen>
-WIDE std::size_t mix_wide(const std::uint8_t* memory, std::int64_t& position, std::int64_t step,
-                          float* out, std::size_t frames, float left, float right) {
+WIDE __m256i fetch(const std::uint8_t* memory, std::int64_t p, std::int64_t step) {
+    return _mm256_setr_epi32(
+        four_bytes<Sixteen>(memory, p), four_bytes<Sixteen>(memory, p + step),
+        four_bytes<Sixteen>(memory, p + 2 * step), four_bytes<Sixteen>(memory, p + 3 * step),
+        four_bytes<Sixteen>(memory, p + 4 * step), four_bytes<Sixteen>(memory, p + 5 * step),
+        four_bytes<Sixteen>(memory, p + 6 * step), four_bytes<Sixteen>(memory, p + 7 * step));
+}
+
+template <bool Sixteen>
+WIDE void mix_wide(const std::uint8_t* memory, std::int64_t position, std::int64_t step, float* out,
+                   std::size_t frames, float left, float right) {
     const std::size_t groups = (frames + 7) / 8;
-    std::conditional_t<Sixteen, SixteenFractions, EightFractions> fractions(position, step);
+    Positions lanes(position, step);
     const __m256 fraction_scale = _mm256_set1_ps(1.0f / 8388608.0f);
     const __m256 left_gain = _mm256_set1_ps(left);
     const __m256 right_gain = _mm256_set1_ps(right);
     std::int64_t p = position;
 
-    for (std::size_t g = 0; g < groups; ++g, p += 8 * step) {
-        // Four bytes from each address: the value and the next one, 8-bit or 16-bit.
-        __m256i raw = _mm256_setr_epi32(
-            four_bytes<Sixteen>(memory, p), four_bytes<Sixteen>(memory, p + step),
-            four_bytes<Sixteen>(memory, p + 2 * step), four_bytes<Sixteen>(memory, p + 3 * step),
-            four_bytes<Sixteen>(memory, p + 4 * step), four_bytes<Sixteen>(memory, p + 5 * step),
-            four_bytes<Sixteen>(memory, p + 6 * step), four_bytes<Sixteen>(memory, p + 7 * step));
+    for (std::size_t g = 0; g < groups; ++g, p += 8 * step, lanes.next()) {
+        __m256i raw = fetch<Sixteen>(memory, p, step);
         __m256 s0, s1;
         if constexpr (Sixteen) {
             s0 = _mm256_cvtepi32_ps(_mm256_srai_epi32(_mm256_slli_epi32(raw, 16), 16));
@@ -92,7 +86,8 @@ WIDE std::size_t mix_wide(const std::uint8_t* memory, std::int64_t& position, st
             s0 = _mm256_cvtepi32_ps(_mm256_srai_epi32(_mm256_slli_epi32(raw, 24), 24));
             s1 = _mm256_cvtepi32_ps(_mm256_srai_epi32(_mm256_slli_epi32(raw, 16), 24));
         }
-        __m256i fraction = fractions.next();
+        // The 32-bit fraction: a 16-bit value spans two bytes, so there it is bits 1 to 32.
+        __m256i fraction = lanes.bits < Sixteen ? 1 : 0 > ();
         __m256 f =
             _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(fraction, 9)), fraction_scale);
         __m256 value = _mm256_add_ps(s0, _mm256_mul_ps(_mm256_sub_ps(s1, s0), f));
@@ -120,8 +115,6 @@ WIDE std::size_t mix_wide(const std::uint8_t* memory, std::int64_t& position, st
                                 _mm256_add_ps(_mm256_maskload_ps(o + 8, mask_second), second));
         }
     }
-    position += static_cast<std::int64_t>(frames) * step;
-    return frames;
 }
 
 #undef WIDE
@@ -138,12 +131,16 @@ std::size_t mix_steady_wide(const std::uint8_t* memory, std::int64_t& position, 
     // run that leaves it.
     const std::size_t lanes = (frames + 7) / 8 * 8;
     const std::int64_t last = position + static_cast<std::int64_t>(lanes - 1) * step;
-    auto inside = [](std::int64_t p) {
-        return p >= 0 && (p >> fraction_bits) < static_cast<std::int64_t>(Gf1Card::memory_size);
-    };
+    constexpr auto memory_size = static_cast<std::int64_t>(Gf1Card::memory_size);
+    auto inside = [](std::int64_t p) { return p >= 0 && (p >> fraction_bits) < memory_size; };
     if (!inside(position) || !inside(last)) return 0;
-    return sixteen_bit ? mix_wide<true>(memory, position, step, out, frames, left, right)
-                       : mix_wide<false>(memory, position, step, out, frames, left, right);
+    if (sixteen_bit) {
+        mix_wide<true>(memory, position, step, out, frames, left, right);
+    } else {
+        mix_wide<false>(memory, position, step, out, frames, left, right);
+    }
+    position += static_cast<std::int64_t>(frames) * step;
+    return frames;
 }
 
 #else

@@ -62,6 +62,15 @@ TEST(WideMix, MatchesTheFrameByFrameReading) {
         {"16-bit, slower than the output", true, 2001 * one + 999, one / 2 + 5},
         {"16-bit, odd byte positions", true, 4097 * one + one / 2, 3 * one + 1},
         {"16-bit, backwards", true, 80001 * one, -(one + one / 5)},
+        // Steps near two bytes a frame, forwards and back.
+        {"8-bit, two bytes a frame", false, 7000 * one + 3, 2 * one},
+        {"8-bit, a little over two bytes a frame", false, 7000 * one + 3, 2 * one + 1},
+        {"8-bit, two bytes a frame backwards", false, 9000 * one + one / 2, -2 * one},
+        {"16-bit, 11/7 bytes a frame", true, 6001 * one + 77, 11 * one / 7},
+        {"16-bit, 11/7 bytes a frame backwards", true, 60001 * one + 77, -(11 * one / 7)},
+        {"16-bit, a little over 11/7 bytes a frame", true, 6001 * one, 11 * one / 7 + 1},
+        {"16-bit, two bytes a frame", true, 6001 * one, 2 * one},
+        {"8-bit, 16/7 bytes a frame", false, 7001 * one, 16 * one / 7},
     };
     for (std::size_t frames : {203u, 5u, 16u}) {
         for (const Case& c : cases) {
