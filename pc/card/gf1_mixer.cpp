@@ -112,16 +112,14 @@ struct Sixteen {
     }
 };
 
-// Steady volume: where the processor has a wide vector unit, most of the run is mixed there; the
-// rest is fetched one frame at a time (each from its own address), then interpolated, scaled and
-// added to both sides a block at a time, which the compiler vectorises.
+// Steady volume: where the processor has a wide vector unit, the run is mixed there. Otherwise
+// the values are fetched one frame at a time (each from its own address), then interpolated,
+// scaled and added to both sides a block at a time, which the compiler vectorises.
 template <class Data>
 void mix_steady(const std::uint8_t* memory, Wave& w, float* out, std::size_t n, float left,
                 float right) {
-    std::size_t wide =
-        mix_steady_wide(memory, w.position, w.step, out, n, left, right, Data::sixteen_bit);
-    out += 2 * wide;
-    n -= wide;
+    if (mix_steady_wide(memory, w.position, w.step, out, n, left, right, Data::sixteen_bit) != 0)
+        return;
     constexpr std::size_t block = 256;
     typename Data::Raw raw[block];
     std::uint32_t fraction[block];

@@ -70,6 +70,8 @@ template <bool Sixteen>
 WIDE void mix_wide(const std::uint8_t* memory, std::int64_t position, std::int64_t step, float* out,
                    std::size_t frames, float left, float right) {
     const std::size_t groups = (frames + 7) / 8;
+    // The loads take their addresses from the scalar position (faster than taking them out of the
+    // vectors); the fractions come from the vectors.
     Positions lanes(position, step);
     const __m256 fraction_scale = _mm256_set1_ps(1.0f / 8388608.0f);
     const __m256 left_gain = _mm256_set1_ps(left);
