@@ -27,12 +27,6 @@ constexpr char blocks[] = "\xFE\xFE\xFE\xFE\xFE\xFE\xFE\xFE\xFE\xFE\xFE\xFE\xFE\
                           "\xFE\xFE\xFE\xFE\xFE\xFE\xFE\xFE\xFE\xFE\xFE\xFE\xFE\xFE";
 static_assert(sizeof dots - 1 == 30 && sizeof blocks - 1 == bar_cells);
 
-// The channels that have a bar: the song's, but no more than the 32 channel records. A header
-// announcing more would otherwise read records that do not exist and draw below the channel rows.
-int channels_shown() {
-    return std::min<int>(xmh.num_channels, max_channels);
-}
-
 // Cells lit for a volume of 0 to 64: 28 at 64; none for negative volumes; never more than 28.
 int bar_length(std::int16_t volume) {
     int length = volume * bar_cells / 64;
@@ -71,7 +65,8 @@ void screen_update() {
     show_number(BPM + 1, 51);
     show_number(Speed + 1, 57);
 
-    const int channels = channels_shown();
+    // Only the channel records that exist have a bar: a header may announce more.
+    const int channels = playing_channels();
     for (n = 0; n < channels; n += 2) {
         auto row = static_cast<std::int16_t>(5 + n / 2);
         myprint(dots, 10, row, 30);

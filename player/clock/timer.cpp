@@ -1,6 +1,7 @@
 #include "player/clock/timer.h"
 
 #include "player/clock/tempo.h"
+#include "player/replay/channel.h"
 #include "player/replay/effects.h"
 #include "player/replay/envelopes.h"
 #include "player/replay/pattern_row.h"
@@ -62,7 +63,8 @@ void Process_Envelopes() {
 }
 
 void Process_TickEffects() {
-    for (word i = 0; i < xmh.num_channels; ++i) process_effects(i);
+    // Channels from 32 up are read with their rows but never sounded: no effects either.
+    for (int i = 0; i < playing_channels(); ++i) process_effects(static_cast<word>(i));
 }
 
 void Process_Row() {

@@ -1,10 +1,16 @@
 #include "player/replay/channel.h"
 
+#include <algorithm>
+
 #include "player/song/xm_records.h"
 
 namespace korvan {
 
 Channel_Type Channel[max_channels];
+
+int playing_channels() {
+    return std::min<int>(xmh.num_channels, max_channels);
+}
 
 Shared<word> Songpos;
 Shared<word> Row;

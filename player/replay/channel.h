@@ -50,6 +50,15 @@ struct Channel_Type {
 
 inline constexpr int max_channels = 32;
 extern Channel_Type Channel[max_channels];
+// The channels that play: the song's, but no more than the channel records.
+int playing_channels();
+// Periods move without limit; 32-bit wrap-around rather than overflow.
+inline void move_period(Channel_Type& ch, std::int64_t delta) {
+    ch.period = static_cast<std::int32_t>(static_cast<std::uint32_t>(ch.period) +
+                                          static_cast<std::uint32_t>(delta));
+}
+// The effect byte of a channel whose effect has run its course.
+inline constexpr std::uint8_t no_effect = 0xFF;
 
 // Song position. Songpos, Row, Break_The_Pattern and row_changed are shared with the foreground.
 extern Shared<word> Songpos;

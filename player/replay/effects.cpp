@@ -18,8 +18,6 @@ const std::int16_t VibratoTable[64] = {
 
 namespace {
 
-constexpr std::uint8_t no_effect = 0xFF;
-
 // One parameter memory per channel, shared by every effect that has one: a zero parameter picks
 // up whatever any of them stored last (kept as the player has it).
 std::uint8_t param_with_memory(Channel_Type& ch) {
@@ -28,12 +26,6 @@ std::uint8_t param_with_memory(Channel_Type& ch) {
         return ch.param;
     }
     return static_cast<std::uint8_t>(ch.last_param);
-}
-
-// Periods move without limit; 32-bit wrap-around rather than overflow.
-void move_period(Channel_Type& ch, std::int64_t delta) {
-    ch.period = static_cast<std::int32_t>(static_cast<std::uint32_t>(ch.period) +
-                                          static_cast<std::uint32_t>(delta));
 }
 
 void advance_phase(Channel_Type& ch) {
@@ -82,13 +74,8 @@ void sample_offset(word i) {
 
 void DoTonePortamento(std::uint8_t i) {
     Channel_Type& ch = Channel[i];
-    std::uint8_t speed;
-    if (ch.param != 0) {
-        speed = static_cast<std::uint8_t>(ch.param * 4); // kept to 8 bits: 0x40 never moves
-        ch.last_param = ch.param;
-    } else {
-        speed = static_cast<std::uint8_t>((ch.last_param & 0xFF) * 4);
-    }
+    // Kept to 8 bits: 0x40 never moves.
+    const auto speed = static_cast<std::uint8_t>(param_with_memory(ch) * 4);
     std::int64_t dtp = std::int64_t{ch.period} - ch.dest_period;
     std::int64_t distance = dtp < 0 ? -dtp : dtp;
     if (dtp == 0 || speed > distance) {

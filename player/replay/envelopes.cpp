@@ -6,6 +6,7 @@
 #include "player/gf1/gus.h"
 #include "player/replay/channel.h"
 #include "player/replay/channel_sample.h"
+#include "player/replay/voice_out.h"
 #include "player/song/xm_records.h"
 
 namespace korvan {
@@ -82,10 +83,6 @@ bool interpolate(const EnvelopeShape& e, EnvelopeState& s) {
     return true;
 }
 
-int playing_channel_count() {
-    return std::min<int>(xmh.num_channels, max_channels);
-}
-
 const inst_header* channel_instrument(const Channel_Type& ch) {
     return ch.inst_no < 128 ? insts[ch.inst_no].iheader : nullptr;
 }
@@ -93,7 +90,7 @@ const inst_header* channel_instrument(const Channel_Type& ch) {
 } // namespace
 
 void Process_Vol_Env() {
-    for (int c = 0; c < playing_channel_count(); ++c) {
+    for (int c = 0; c < playing_channels(); ++c) {
         Channel_Type& ch = Channel[c];
         const inst_header* ih = channel_instrument(ch);
         if (ch.is_vol_env != 1 || ch.Wait_Keyoff == 1 || ch.vol_pos >= position_limit ||
@@ -110,12 +107,12 @@ void Process_Vol_Env() {
             if (ch.is_vol_sus == 1 && e.sustain() <= ch.vol_pt2) ch.Wait_Keyoff = 1;
             advance(e, s);
         }
-        if (interpolate(e, s)) UltraSetDirectVolume(c, channel_output_volume(ch));
+        if (interpolate(e, s)) volume_out(c);
     }
 }
 
 void Process_Pan_Env() {
-    for (int c = 0; c < playing_channel_count(); ++c) {
+    for (int c = 0; c < playing_channels(); ++c) {
         Channel_Type& ch = Channel[c];
         const inst_header* ih = channel_instrument(ch);
         if (ch.is_pan_env != 1 || ch.pan_pos >= position_limit || ih == nullptr) continue;
@@ -128,7 +125,7 @@ void Process_Pan_Env() {
             // A panning sustain holds until the next instrument: key-off does not release it.
             if (!(ch.is_pan_sus == 1 && e.sustain() <= ch.pan_pt2)) advance(e, s);
         }
-        if (interpolate(e, s)) UltraSetPanning(c, ch.pan_val);
+        if (interpolate(e, s)) pan_out(c);
     }
 }
 

@@ -9,8 +9,6 @@ namespace korvan {
 
 namespace {
 
-constexpr std::uint8_t no_effect = 0xFF;
-
 // E1 and E2 store the whole parameter byte and read back its low nibble.
 void fine_portamento(std::uint8_t i, int direction) {
     Channel_Type& ch = Channel[i];
@@ -20,8 +18,7 @@ void fine_portamento(std::uint8_t i, int direction) {
     } else {
         y = ch.last_param & 0x0F;
     }
-    ch.period = static_cast<std::int32_t>(static_cast<std::uint32_t>(ch.period) +
-                                          static_cast<std::uint32_t>(direction * y * 4));
+    move_period(ch, direction * y * 4);
     frequency_out(i);
     ch.effect = no_effect;
 }

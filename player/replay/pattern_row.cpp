@@ -8,6 +8,7 @@
 #include "player/replay/channel_sample.h"
 #include "player/replay/effects.h"
 #include "player/replay/pitch.h"
+#include "player/replay/voice_out.h"
 #include "player/replay/volume_column.h"
 #include "player/song/xm_records.h"
 
@@ -158,7 +159,7 @@ void start_voice(const Channel_Type& ch, int c) {
     SampleStart st = sample_start(*s);
     if (replay_note)
         UltraPrimeVoice(c, st.begin, st.start, st.end, st.mode, start_volume(ch), st.is_16);
-    if (replay_freq) UltraSetFrequency(c, static_cast<dword>(GetFreq2(ch.period)));
+    if (replay_freq) frequency_out(c);
 }
 
 void process_channel(int c) {
@@ -166,7 +167,7 @@ void process_channel(int c) {
     ch.note = 0;
     ch.param = 0;
     ch.veffect = 0;
-    ch.effect = 0xFF;
+    ch.effect = no_effect;
     replay_note = replay_freq = 0;
     Entry e = read_entry();
     if (p_inst) take_instrument(ch, c, e.instrument, e.note);
