@@ -126,7 +126,10 @@ void feed_keyboard(int max_wait_ms) {
         std::string keys = s.input.wait(until, wake_pipe[0], &woken);
         if (woken) drain_wake_pipe();
         for (char key : keys) machine.keyboard.type(static_cast<std::uint8_t>(key));
-        if (!keys.empty() || loop_woken.exchange(false)) return;
+        // Always taken down, or a wake-up that came with keys would keep the next one from
+        // reaching the pipe.
+        const bool news = loop_woken.exchange(false);
+        if (!keys.empty() || news) return;
         if (Clock::now() >= deadline) return;
     }
 }
