@@ -24,32 +24,30 @@ bool row_is_blank(const TextScreen& screen, int row) {
 
 std::string sgr(std::uint8_t attribute, int colours) {
     if (colours <= 0) return "";
-    int fg = terminal_colour(attribute & 0x0F);
-    int bg = terminal_colour((attribute >> 4) & 0x0F);
+    const CellColours c = cell_colours(attribute, colours);
     std::string codes = "\x1b[0";
-    if (colours >= 16) {
-        codes += ";" + std::to_string(fg < 8 ? 30 + fg : 90 + fg - 8);
-        codes += ";" + std::to_string(bg < 8 ? 40 + bg : 100 + bg - 8);
-    } else {
-        if (fg >= 8) codes += ";1";
-        codes += ";" + std::to_string(30 + fg % 8);
-        codes += ";" + std::to_string(40 + bg % 8);
-    }
+    if (c.bold) codes += ";1";
+    codes += ";" + std::to_string(c.foreground < 8 ? 30 + c.foreground : 90 + c.foreground - 8);
+    codes += ";" + std::to_string(c.background < 8 ? 40 + c.background : 100 + c.background - 8);
     return codes + "m";
 }
 
 } // namespace
 
-std::string row_text(const TextScreen& screen, int row) {
-    std::string text;
-    for (int x = 0; x < TextScreen::columns; ++x)
-        append_utf8(text, cp437_glyph(screen.character(x, row)));
-    return text;
-}
-
 int terminal_colour(int text_mode_colour) {
     static constexpr std::array<int, 8> base = {0, 4, 2, 6, 1, 5, 3, 7};
     return base[text_mode_colour & 7] + (text_mode_colour & 8);
+}
+
+CellColours cell_colours(std::uint8_t attribute, int colours) {
+    CellColours c{terminal_colour(attribute & 0x0F), terminal_colour((attribute >> 4) & 0x0F),
+                  false};
+    if (colours < 16) {
+        c.bold = c.foreground >= 8;
+        c.foreground &= 7;
+        c.background &= 7;
+    }
+    return c;
 }
 
 std::string coloured_picture(const TextScreen& screen, int columns, int colours) {

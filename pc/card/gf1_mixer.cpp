@@ -31,8 +31,12 @@ const std::array<float, 4096>& volume_gains() {
     return table;
 }
 
+std::size_t volume_index(double level) {
+    return static_cast<std::size_t>(std::clamp(level, 0.0, 4095.0));
+}
+
 float volume_gain(double level) {
-    return volume_gains()[static_cast<std::size_t>(std::clamp(level, 0.0, 4095.0))];
+    return volume_gains()[volume_index(level)];
 }
 
 // Constant power: position 8, where the driver puts its centre (panning 32 of 0..64), sends
@@ -57,11 +61,9 @@ const PanGains& pan_gains() {
 
 constexpr std::int64_t address_mask = Gf1Card::memory_size - 1;
 static_assert(std::endian::native == std::endian::little, "sample pairs are read little-endian");
-// The top 23 bits of a 32-bit fraction convert to float exactly, and fast.
-constexpr float fraction_scale = 1.0f / 8388608.0f;
-
 inline float fraction_of(std::uint32_t fraction) {
-    return static_cast<float>(static_cast<std::int32_t>(fraction >> 9)) * fraction_scale;
+    return static_cast<float>(static_cast<std::int32_t>(fraction >> interpolation_drop_bits)) *
+           interpolation_scale;
 }
 
 // One sample value at a position, interpolated with the next one (8-bit data).
@@ -148,8 +150,9 @@ void mix_ramping(const std::uint8_t* memory, Wave& w, Ramp& r, float* out, std::
     std::int64_t position = w.position;
     const std::int64_t step = w.step;
     double level = r.level;
+    const auto& gains = volume_gains();
     for (std::size_t i = 0; i < n; ++i) {
-        float value = Data::at(memory, position) * volume_gain(level);
+        float value = Data::at(memory, position) * gains[volume_index(level)];
         out[2 * i] += value * left;
         out[2 * i + 1] += value * right;
         position += step;

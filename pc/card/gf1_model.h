@@ -37,9 +37,6 @@ struct Voice {
     // The driver has written the current position since the voice last played: a position beyond
     // the loop end then counts as having just reached it.
     bool position_placed = false;
-
-    bool wave_running() const { return (control & (stopped | stop)) == 0; }
-    bool ramp_running() const { return (ramp_control & (stopped | stop)) == 0; }
 };
 
 struct Model {
@@ -64,6 +61,10 @@ struct Model {
 // in its bits 15..9 and the position's fraction in its bits 8..0.
 inline constexpr int fraction_bits = 32;
 inline constexpr std::uint64_t one_byte = std::uint64_t{1} << fraction_bits;
+// Interpolation weighs neighbouring values by the top 23 bits of the 32-bit fraction, which
+// convert to float exactly (and fast).
+inline constexpr int interpolation_drop_bits = 9;
+inline constexpr float interpolation_scale = 1.0f / 8388608.0f;
 std::uint64_t with_high_part(std::uint64_t position, std::uint16_t high);
 std::uint64_t with_low_part(std::uint64_t position, std::uint16_t low);
 

@@ -111,14 +111,10 @@ void Gf1Card::out8(std::uint16_t port, std::uint8_t value) {
     switch (offset) {
     case mix_control_port: m.mix_control = value; break;
     case voice_select_port: m.voice_select = value; break;
-    case register_select_port: m.register_select = value; break;
     case data_low_port: m.data_low_latch = value; break;
     case data_high_port:
         m.write_register(m.register_select,
                          static_cast<std::uint16_t>(value << 8 | m.data_low_latch), false);
-        break;
-    case dram_data_port:
-        if (m.dram_address < memory_size) m.memory[m.dram_address] = value;
         break;
     default: break;
     }

@@ -73,7 +73,7 @@ WIDE void mix_wide(const std::uint8_t* memory, std::int64_t position, std::int64
     // The loads take their addresses from the scalar position (faster than taking them out of the
     // vectors); the fractions come from the vectors.
     Positions lanes(position, step);
-    const __m256 fraction_scale = _mm256_set1_ps(1.0f / 8388608.0f);
+    const __m256 fraction_scale = _mm256_set1_ps(interpolation_scale);
     const __m256 left_gain = _mm256_set1_ps(left);
     const __m256 right_gain = _mm256_set1_ps(right);
     std::int64_t p = position;
@@ -91,7 +91,8 @@ WIDE void mix_wide(const std::uint8_t* memory, std::int64_t position, std::int64
         // The 32-bit fraction: a 16-bit value spans two bytes, so there it is bits 1 to 32.
         __m256i fraction = lanes.bits < Sixteen ? 1 : 0 > ();
         __m256 f =
-            _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(fraction, 9)), fraction_scale);
+            _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(fraction, interpolation_drop_bits)),
+                          fraction_scale);
         __m256 value = _mm256_add_ps(s0, _mm256_mul_ps(_mm256_sub_ps(s1, s0), f));
         __m256 l = _mm256_mul_ps(value, left_gain);
         __m256 r = _mm256_mul_ps(value, right_gain);

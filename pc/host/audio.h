@@ -36,9 +36,6 @@ struct RenderOptions {
 };
 bool render_to_file(const RenderOptions& options, double* seconds_rendered, std::string* error);
 
-// Whether a name asks for a sound file this host can write: ".wav" or ".flac", in any case.
-bool is_sound_file_name(const std::string& path);
-
 // Reads a sound file back as interleaved float frames (for checks and tools).
 struct SoundFile {
     std::vector<float> samples;

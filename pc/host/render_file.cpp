@@ -94,10 +94,6 @@ private:
 
 } // namespace
 
-bool is_sound_file_name(const std::string& path) {
-    return ends_with(path, ".wav") || ends_with(path, ".flac");
-}
-
 bool render_to_file(const RenderOptions& options, double* seconds_rendered, std::string* error) {
     std::string ignored;
     if (!error) error = &ignored;

@@ -142,14 +142,9 @@ void ScreenPresenter::draw_cell(const TextScreen& screen, int x, int y) {
     int foreground = attribute & 0x0F;
     int background = (attribute >> 4) & 0x0F; // the top bit as bright background, not blink
     if (has_colour_) {
-        int fg = terminal_colour(foreground);
-        int bg = terminal_colour(background);
-        if (colours_ < 16) {
-            if (fg >= 8) attrs |= A_BOLD;
-            fg &= 7;
-            bg &= 7;
-        }
-        pair = colour_pair(fg, bg);
+        const CellColours colours = cell_colours(attribute, colours_);
+        if (colours.bold) attrs |= A_BOLD;
+        pair = colour_pair(colours.foreground, colours.background);
     } else {
         if ((background & 7) >= 7) attrs |= A_REVERSE;
         if (foreground & 8) attrs |= A_BOLD;

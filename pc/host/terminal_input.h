@@ -20,7 +20,6 @@ public:
     // Raw mode: no line editing, no echo, no flow control; Ctrl-C still interrupts.
     void enter_raw();
     void restore();
-    bool is_terminal() const { return captured_; }
     const termios* original_mode() const { return captured_ ? &original_ : nullptr; }
 
     // Waits until a key arrives, `wake_fd` becomes readable (then `woken` is set), or `until`
@@ -29,7 +28,6 @@ public:
     std::string wait(Clock::time_point until, int wake_fd, bool* woken);
     // When a held-back Escape will be decided, if one is held.
     Clock::time_point decision_due() const;
-    bool deciding() const { return decoder_.pending(); }
     // The terminal went away (read fails or ends while it is a terminal), as with a hang-up.
     bool hung_up() const { return at_end_ && captured_; }
     // Forget a half-read sequence (after another program had the terminal).
