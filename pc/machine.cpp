@@ -61,27 +61,34 @@ std::uint64_t Machine::time_clocks() const {
     return rate_ ? units_ / rate_ : 0;
 }
 
+Machine::Timeline Machine::timeline_at(unsigned rate) const {
+    if (rate == rate_) return {units_, next_interrupt_units_};
+    std::uint64_t clocks = rate_ ? units_ / rate_ : 0;
+    std::uint64_t next = rate_ ? next_interrupt_units_ / rate_ : timer.period_clocks();
+    return {clocks * rate, next * rate};
+}
+
+std::uint64_t Machine::frames_until_interrupt(const Timeline& t) {
+    constexpr std::uint64_t per_frame = TimerChip::input_clock_hz;
+    return t.next_interrupt > t.now ? (t.next_interrupt - t.now + per_frame - 1) / per_frame : 0;
+}
+
 void Machine::run(float* out, std::size_t frames, unsigned rate) {
     constexpr std::uint64_t frame_units_per_hz = TimerChip::input_clock_hz;
     {
         cpu::Hold hold;
         if (rate != rate_) {
-            // A new rate keeps the time reached; only the unit changes.
-            std::uint64_t clocks = rate_ ? units_ / rate_ : 0;
-            std::uint64_t next = rate_ ? next_interrupt_units_ / rate_ : timer.period_clocks();
+            Timeline t = timeline_at(rate);
             rate_ = rate;
-            units_ = clocks * rate;
-            next_interrupt_units_ = next * rate;
+            units_ = t.now;
+            next_interrupt_units_ = t.next_interrupt;
         }
     }
     while (frames > 0) {
         // One slice: the frames up to the next interrupt, then the interrupt, holding the
         // processor.
         cpu::Hold hold;
-        std::uint64_t due =
-            next_interrupt_units_ > units_
-                ? (next_interrupt_units_ - units_ + frame_units_per_hz - 1) / frame_units_per_hz
-                : 0;
+        std::uint64_t due = frames_until_interrupt({units_, next_interrupt_units_});
         std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(frames, due));
         if (n > 0) {
             card_->render(out, n, rate);
@@ -107,17 +114,9 @@ void Machine::set_interrupt_observer(std::function<void()> observer) {
 std::size_t Machine::frames_to_next_interrupt(unsigned rate) const {
     cpu::Hold hold;
     if (rate == 0) return 1;
-    // In units of 1 / (input clock x rate) seconds, as run() would count them at this rate.
-    std::uint64_t now = rate_ ? units_ / rate_ * rate : 0;
-    std::uint64_t next =
-        rate_ ? next_interrupt_units_ / rate_ * rate : std::uint64_t{timer.period_clocks()} * rate;
-    if (rate == rate_) {
-        now = units_;
-        next = next_interrupt_units_;
-    }
-    constexpr std::uint64_t per_frame = TimerChip::input_clock_hz;
-    std::uint64_t due = next > now ? (next - now + per_frame - 1) / per_frame : 0;
-    return static_cast<std::size_t>(std::max<std::uint64_t>(due, 1));
+    // As run() would count them at this rate.
+    return static_cast<std::size_t>(
+        std::max<std::uint64_t>(frames_until_interrupt(timeline_at(rate)), 1));
 }
 
 Machine& detail::make_machine() {

@@ -77,6 +77,15 @@ private:
     std::uint64_t next_interrupt_units_ = 0;
     std::uint64_t interrupts_run_ = 0;
     std::function<void()> interrupt_observer_;
+
+    // The time reached and the next interrupt, counted in the units of `rate` (the time is kept
+    // when the rate changes; only the unit does).
+    struct Timeline {
+        std::uint64_t now, next_interrupt;
+    };
+    Timeline timeline_at(unsigned rate) const;
+    // Whole frames from `now` until the interrupt is due (0 when it is due already).
+    static std::uint64_t frames_until_interrupt(const Timeline& t);
 };
 
 namespace detail {
