@@ -2,6 +2,7 @@
 // table and interlace honoured) and the trailer.
 #include <cstring>
 
+#include "converter/readers/byte_order.h"
 #include "converter/readers/lzw.h"
 #include "converter/readers/pixel_buffer.h"
 #include "converter/readers/readers.h"
@@ -31,13 +32,6 @@ int gif_read_screen(ByteSource& in) {
     return table_entries(screen[4]);
 }
 
-// A table cut short by the end of the file fills the entries it has.
-void gif_read_colours(ByteSource& in, int entries, std::uint8_t* palette) {
-    std::uint8_t table[768];
-    std::size_t got = in.read(table, static_cast<std::size_t>(entries) * 3);
-    for (std::size_t i = 0; i < got; ++i) palette[i] = vga_component(table[i]);
-}
-
 int gif_skip_extension(ByteSource& in) {
     if (in.get() < 0) return gif::extension_truncated; // the label
     for (;;) {
@@ -59,8 +53,8 @@ struct ImageDescriptor {
 int gif_read_image_descriptor(ByteSource& in, ImageDescriptor& image) {
     std::uint8_t bytes[9];
     if (!in.read_exact(bytes, sizeof bytes)) return gif::descriptor_truncated;
-    image.width = static_cast<std::uint32_t>(bytes[4] | bytes[5] << 8);
-    image.height = static_cast<std::uint32_t>(bytes[6] | bytes[7] << 8);
+    image.width = le16(bytes + 4);
+    image.height = le16(bytes + 6);
     image.interlaced = bytes[8] & 0x40;
     if (bytes[8] & 0x80) {
         image.local_entries = table_entries(bytes[8]);
@@ -77,7 +71,8 @@ int decode_gif(ByteSource& in, std::uint8_t** pixels, std::uint8_t* palette, std
     if (int result = gif_check_signature(in); result != gif::ok) return result;
     int global_entries = gif_read_screen(in);
     if (global_entries < 0) return global_entries;
-    gif_read_colours(in, global_entries, palette);
+    // A table cut short by the end of the file fills the entries it has.
+    read_vga_colours(in, static_cast<std::size_t>(global_entries) * 3, palette);
 
     PixelBuffer buffer;
     ImageDescriptor image;
@@ -100,8 +95,7 @@ int decode_gif(ByteSource& in, std::uint8_t** pixels, std::uint8_t* palette, std
             PixelSink sink(buffer.get(), image.width, image.height, image.interlaced);
             if (lzw_decode(in, sink) != LzwResult::ok) return gif::bad_image_data;
             // The image's own colours take the place of the global ones.
-            for (int i = 0; i < image.local_entries * 3; ++i)
-                palette[i] = vga_component(image.local_table[i]);
+            to_vga(image.local_table, static_cast<std::size_t>(image.local_entries) * 3, palette);
             have_image = true;
             break;
         }
@@ -123,9 +117,7 @@ int decode_gif(ByteSource& in, std::uint8_t** pixels, std::uint8_t* palette, std
 
 int read_gif(const char* name, std::uint8_t** pixels, std::uint8_t* palette, std::int32_t* width,
              std::int32_t* height) {
-    auto in = ByteSource::open_file(name);
-    if (!in->is_open()) return gif::cannot_open;
-    return decode_gif(*in, pixels, palette, width, height);
+    return open_and_decode(decode_gif, name, pixels, palette, width, height);
 }
 
 } // namespace brix

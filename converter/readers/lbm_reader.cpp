@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "converter/readers/byte_order.h"
 #include "converter/readers/byterun1.h"
 #include "converter/readers/pixel_buffer.h"
 #include "converter/readers/readers.h"
@@ -10,13 +11,6 @@
 namespace brix {
 
 namespace {
-
-std::uint32_t big_endian_16(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0] << 8 | p[1]);
-}
-std::uint32_t big_endian_32(const std::uint8_t* p) {
-    return big_endian_16(p) << 16 | big_endian_16(p + 2);
-}
 
 struct Picture {
     std::uint32_t width = 0;
@@ -35,8 +29,8 @@ int read_bmhd(ByteSource& in, Picture& picture, std::int32_t* width, std::int32_
     std::uint8_t bmhd[20];
     // The header is taken as 20 bytes, whatever length its chunk gives.
     if (!in.read_exact(bmhd, sizeof bmhd)) return lbm::damaged;
-    picture.width = big_endian_16(bmhd);
-    picture.height = big_endian_16(bmhd + 2);
+    picture.width = be16(bmhd);
+    picture.height = be16(bmhd + 2);
     *width = static_cast<std::int32_t>(picture.width);
     *height = static_cast<std::int32_t>(picture.height);
     if (bmhd[8] != 8) return lbm::bad_planes;
@@ -56,8 +50,7 @@ int read_bmhd(ByteSource& in, Picture& picture, std::int32_t* width, std::int32_
 // component of the entry after the last colour). Colours past the 256th are passed over.
 void read_cmap(ByteSource& in, std::uint64_t length, std::uint8_t* palette) {
     std::size_t wanted = static_cast<std::size_t>(std::min<std::uint64_t>(length, 768));
-    std::size_t got = in.read(palette, wanted);
-    for (std::size_t i = 0; i < got; ++i) palette[i] = vga_component(palette[i]);
+    read_vga_colours(in, wanted, palette);
     in.skip(length - wanted);
 }
 
@@ -91,7 +84,7 @@ int decode_lbm(ByteSource& in, std::uint8_t** pixels, std::uint8_t* palette, std
         std::uint8_t chunk[8];
         if (!in.read_exact(chunk, sizeof chunk)) return lbm::damaged; // no BODY
         // An odd-length chunk is followed by a pad byte.
-        std::uint64_t length = big_endian_32(chunk + 4);
+        std::uint64_t length = be32(chunk + 4);
         length += length & 1;
         if (std::memcmp(chunk, "BMHD", 4) == 0) {
             if (int result = read_bmhd(in, picture, width, height); result != lbm::ok)
@@ -110,9 +103,7 @@ int decode_lbm(ByteSource& in, std::uint8_t** pixels, std::uint8_t* palette, std
 
 int read_lbm(const char* name, std::uint8_t** pixels, std::uint8_t* palette, std::int32_t* width,
              std::int32_t* height) {
-    auto in = ByteSource::open_file(name);
-    if (!in->is_open()) return lbm::cannot_open;
-    return decode_lbm(*in, pixels, palette, width, height);
+    return open_and_decode(decode_lbm, name, pixels, palette, width, height);
 }
 
 } // namespace brix

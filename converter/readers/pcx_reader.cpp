@@ -1,5 +1,6 @@
 // PCX, 8 bits per pixel in one plane: run-length coded scan lines, then the 256-colour palette
 // block (the byte 12 and 768 bytes of red, green, blue).
+#include "converter/readers/byte_order.h"
 #include "converter/readers/pcx_rle.h"
 #include "converter/readers/pixel_buffer.h"
 #include "converter/readers/readers.h"
@@ -11,14 +12,10 @@ namespace {
 constexpr std::uint8_t palette_marker = 12;
 constexpr std::uint64_t palette_block_size = 769;
 
-std::int32_t little_endian_16(const std::uint8_t* p) {
-    return p[0] | p[1] << 8;
-}
-
 bool read_palette_block(ByteSource& in, std::uint8_t* palette) {
     std::uint8_t colours[768];
     if (!in.read_exact(colours, sizeof colours)) return false;
-    for (std::size_t i = 0; i < sizeof colours; ++i) palette[i] = vga_component(colours[i]);
+    to_vga(colours, sizeof colours, palette);
     return true;
 }
 
@@ -45,14 +42,14 @@ int decode_pcx(ByteSource& in, std::uint8_t** pixels, std::uint8_t* palette, std
     std::uint8_t header[128];
     if (!in.read_exact(header, sizeof header)) return pcx::truncated;
     if (header[3] != 8 || header[65] != 1) return pcx::not_8bit;
-    std::int32_t w = little_endian_16(header + 8) - little_endian_16(header + 4) + 1;
-    std::int32_t h = little_endian_16(header + 10) - little_endian_16(header + 6) + 1;
+    std::int32_t w = le16(header + 8) - le16(header + 4) + 1;
+    std::int32_t h = le16(header + 10) - le16(header + 6) + 1;
     std::uint64_t count = pixel_count(w, h);
     if (count == 0) return pcx::no_memory;
 
     // Scan lines of bytes-per-line bytes when that covers the width; their surplus is dropped.
     // A smaller value cannot be right, and the data is then read as one stream of pixels.
-    std::uint64_t bytes_per_line = static_cast<std::uint64_t>(little_endian_16(header + 66));
+    std::uint64_t bytes_per_line = static_cast<std::uint64_t>(le16(header + 66));
     std::uint64_t line = bytes_per_line >= static_cast<std::uint64_t>(w)
                              ? bytes_per_line
                              : static_cast<std::uint64_t>(w);
@@ -84,9 +81,7 @@ int decode_pcx(ByteSource& in, std::uint8_t** pixels, std::uint8_t* palette, std
 int read_pcx(const char* name, std::uint8_t** pixels, std::uint8_t* palette, std::int32_t* width,
              std::int32_t* height) {
     *pixels = nullptr;
-    auto in = ByteSource::open_file(name);
-    if (!in->is_open()) return pcx::cannot_open;
-    return decode_pcx(*in, pixels, palette, width, height);
+    return open_and_decode(decode_pcx, name, pixels, palette, width, height);
 }
 
 } // namespace brix

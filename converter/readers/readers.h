@@ -5,6 +5,7 @@
 // closed and its buffer released.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "converter/readers/byte_source.h"
@@ -80,6 +81,30 @@ int decode_tga(ByteSource& in, std::uint8_t** pixels, std::uint8_t* palette, std
 // The palette convention: a file's 8-bit component kept as its top 6 bits.
 inline std::uint8_t vga_component(std::uint8_t file_component) {
     return static_cast<std::uint8_t>(file_component >> 2);
+}
+// `count` components of a file's colour table into the palette.
+inline void to_vga(const std::uint8_t* file_components, std::size_t count, std::uint8_t* palette) {
+    for (std::size_t i = 0; i < count; ++i) palette[i] = vga_component(file_components[i]);
+}
+// Up to `count` (at most 768) components read from the input into the palette; those the input
+// still had, which the result counts.
+inline std::size_t read_vga_colours(ByteSource& in, std::size_t count, std::uint8_t* palette) {
+    std::uint8_t table[768];
+    std::size_t got = in.read(table, count < sizeof table ? count : sizeof table);
+    to_vga(table, got, palette);
+    return got;
+}
+
+// What the readers do with a file: open it and decode it. All four number "cannot open" -1.
+using Decoder = int (*)(ByteSource& in, std::uint8_t** pixels, std::uint8_t* palette,
+                        std::int32_t* width, std::int32_t* height);
+inline int open_and_decode(Decoder decode, const char* name, std::uint8_t** pixels,
+                           std::uint8_t* palette, std::int32_t* width, std::int32_t* height) {
+    static_assert(gif::cannot_open == -1 && lbm::cannot_open == -1 && pcx::cannot_open == -1 &&
+                  tga::cannot_open == -1);
+    auto in = ByteSource::open_file(name);
+    if (!in->is_open()) return -1;
+    return decode(*in, pixels, palette, width, height);
 }
 
 } // namespace brix

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "converter/readers/byte_order.h"
 #include "converter/readers/pixel_buffer.h"
 #include "converter/readers/readers.h"
 
@@ -15,10 +16,6 @@ constexpr int no_image_data = 0;
 constexpr int true_colour_image = 2;
 constexpr std::uint8_t right_to_left = 0x10;
 constexpr std::uint8_t top_row_first = 0x20;
-
-std::uint32_t little_endian_16(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0] | p[1] << 8);
-}
 
 struct Header {
     std::uint8_t id_length;
@@ -34,16 +31,8 @@ struct Header {
 };
 
 Header parse_header(const std::uint8_t* bytes) {
-    return Header{bytes[0],
-                  bytes[1],
-                  bytes[2],
-                  little_endian_16(bytes + 3),
-                  little_endian_16(bytes + 5),
-                  bytes[7],
-                  little_endian_16(bytes + 12),
-                  little_endian_16(bytes + 14),
-                  bytes[16],
-                  bytes[17]};
+    return Header{bytes[0], bytes[1],         bytes[2],         le16(bytes + 3), le16(bytes + 5),
+                  bytes[7], le16(bytes + 12), le16(bytes + 14), bytes[16],       bytes[17]};
 }
 
 // Entry k of the map is colour first_entry + k; colours past the 256th are read past.
@@ -65,7 +54,7 @@ int read_colour_map(ByteSource& in, const Header& header, std::uint8_t* palette)
         std::uint8_t* rgb = palette + 3 * index;
         if (entry_size == 2) {
             // Five bits each: blue in bits 0 to 4, green 5 to 9, red 10 to 14.
-            std::uint32_t word = little_endian_16(e);
+            std::uint32_t word = le16(e);
             rgb[0] = static_cast<std::uint8_t>(2 * (word >> 10 & 31));
             rgb[1] = static_cast<std::uint8_t>(2 * (word >> 5 & 31));
             rgb[2] = static_cast<std::uint8_t>(2 * (word & 31));
@@ -136,9 +125,7 @@ int decode_tga(ByteSource& in, std::uint8_t** pixels, std::uint8_t* palette, std
 
 int read_tga(const char* name, std::uint8_t** pixels, std::uint8_t* palette, std::int32_t* width,
              std::int32_t* height) {
-    auto in = ByteSource::open_file(name);
-    if (!in->is_open()) return tga::cannot_open;
-    int result = decode_tga(*in, pixels, palette, width, height);
+    int result = open_and_decode(decode_tga, name, pixels, palette, width, height);
     if (result == tga::true_colour) {
         std::fputs("[UNSUPPORTED]: Hi or true color TGA image...\n", stdout);
         std::exit(1);
