@@ -15,11 +15,9 @@
 #include "pc/machine.h"
 #include "player/app/korerror.h"
 #include "player/clock/tempo.h"
+#include "player/clock/timer.h"
 #include "player/gf1/gus.h"
 #include "player/replay/channel.h"
-#include "player/replay/effects.h"
-#include "player/replay/envelopes.h"
-#include "player/replay/pattern_row.h"
 #include "player/song/instrument_table.h"
 #include "player/song/song_memory.h"
 #include "player/song/xm_loader.h"
@@ -57,23 +55,23 @@ private:
     std::string path_;
 };
 
-// The song as the timer interrupt plays it: envelopes on every pass (volume on every second), the
-// tick effects of every channel the song announces, and a row when the tick count passes the
-// speed. The speed counts as at most 3 here, so that every input reads hundreds of rows; now and
-// then the skip-back key moves the order position as the keyboard loop would.
+// The song as the timer interrupt plays it: envelopes and tick effects on every pass, and a row
+// when the tick count passes the speed. The speed counts as at most 3 here, so that every input
+// reads hundreds of rows; now and then the skip-back key moves the order position as the keyboard
+// loop would.
 void play(int ticks) {
     using namespace korvan;
     Set_Timer_Defaults();
+    volticks = 0; // as init_timer leaves it, so every input plays the same way
     SetTimer(static_cast<word>(xmh.default_bpm - 1), static_cast<word>(xmh.default_tempo - 1));
     for (int v = 0; v < 32; ++v) UltraSetPanning(v, 32);
     for (int tick = 0; tick < ticks; ++tick) {
-        Process_Pan_Env();
-        if (tick % 2 == 1) Process_Vol_Env();
-        for (word i = 0; i < xmh.num_channels; ++i) process_effects(i);
+        Process_Envelopes();
+        Process_TickEffects();
         ++Actual_Tick;
         if (Actual_Tick > std::min<int>(Speed, 3)) {
             Actual_Tick = 0;
-            process_patternrow();
+            Process_Row();
         }
         if (tick % 97 == 96) {
             Songpos -= 2;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "converter/readers/pixel_buffer.h"
 #include "converter/readers/readers.h"
 
 template <class Decode>
@@ -16,8 +17,7 @@ int fuzz_reader(Decode decode, const std::uint8_t* data, std::size_t size) {
     int result = decode(in, &pixels, palette, &width, &height);
     if (result == 1 && pixels) {
         // Touch the first and the last pixel, so a short buffer shows.
-        std::size_t count = static_cast<std::size_t>(width) * static_cast<std::size_t>(height);
-        volatile std::uint8_t edge = pixels[0] ^ pixels[count - 1];
+        volatile std::uint8_t edge = pixels[0] ^ pixels[brix::pixel_count(width, height) - 1];
         (void)edge;
     }
     if (result != 1 && pixels) std::abort(); // a failure hands out no buffer
