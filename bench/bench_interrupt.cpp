@@ -9,6 +9,7 @@
 #include "pc/cpu.h"
 #include "pc/machine.h"
 #include "player/app/korerror.h"
+#include "player/app/startup.h"
 #include "player/clock/tempo.h"
 #include "player/clock/timer.h"
 #include "player/gf1/gus.h"
@@ -17,6 +18,7 @@
 #include "player/song/song_memory.h"
 #include "player/song/xm_loader.h"
 #include "player/song/xm_records.h"
+#include "support/song_state.h"
 #include "support/xm_builder.h"
 
 namespace {
@@ -74,12 +76,10 @@ void load_busy_song() {
     pc::machine().power_on({0x220});
     unsetenv("ULTRASND");
     Init_Gus(0x220);
-    Init_Instruments();
-    Init_Channels();
+    testing_support::clear_song();
     xm::TempFile module_file(xm::build(busy_song()));
     load_module(module_file.path().c_str());
-    Set_Timer_Defaults();
-    SetTimer(static_cast<word>(xmh.default_bpm - 1), static_cast<word>(xmh.default_tempo - 1));
+    set_song_tempo();
     loaded = true;
 }
 

@@ -10,6 +10,7 @@
 #include "player/song/instrument_table.h"
 #include "player/song/song_memory.h"
 #include "player/song/xm_loader.h"
+#include "support/song_state.h"
 #include "support/xm_builder.h"
 
 namespace {
@@ -55,9 +56,7 @@ void BM_LoadAndUpload3MB(benchmark::State& state) {
     korvan::Init_Gus(0x220);
     for (auto _ : state) {
         state.PauseTiming();
-        korvan::release_song();
-        korvan::Init_Instruments();
-        korvan::Init_Channels();
+        testing_support::clear_song();
         state.ResumeTiming();
         korvan::load_module(file.path().c_str());
         benchmark::DoNotOptimize(korvan::GusDramStart);

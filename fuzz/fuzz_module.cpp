@@ -14,6 +14,7 @@
 
 #include "pc/machine.h"
 #include "player/app/korerror.h"
+#include "player/app/startup.h"
 #include "player/clock/tempo.h"
 #include "player/clock/timer.h"
 #include "player/gf1/gus.h"
@@ -61,9 +62,8 @@ private:
 // loop would.
 void play(int ticks) {
     using namespace korvan;
-    Set_Timer_Defaults();
+    set_song_tempo();
     volticks = 0; // as init_timer leaves it, so every input plays the same way
-    SetTimer(static_cast<word>(xmh.default_bpm - 1), static_cast<word>(xmh.default_tempo - 1));
     for (int v = 0; v < 32; ++v) UltraSetPanning(v, 32);
     for (int tick = 0; tick < ticks; ++tick) {
         Process_Envelopes();

@@ -16,6 +16,7 @@
 #include "player/song/song_memory.h"
 #include "player/song/xm_loader.h"
 #include "player/song/xm_records.h"
+#include "support/song_state.h"
 
 namespace {
 
@@ -103,11 +104,9 @@ struct Totals {
 };
 
 bool check(const std::string& path, Totals& totals) {
-    korvan::release_song();
     korvan::Init_Gus(0x220);
     korvan::speaker_off();
-    korvan::Init_Instruments();
-    korvan::Init_Channels();
+    testing_support::clear_song();
     try {
         korvan::load_module(path.c_str());
     } catch (const LoadFailed& e) {

@@ -25,15 +25,23 @@ void start_up(const char* modulename) {
     std::memcpy(screen, KORMAIN.data(), KORMAIN.size());
     load_module(modulename);
     row_changed = 0;
+    set_song_tempo();
+    start_playback();
+    cls();
+    show_mainscreen();
+}
+
+void set_song_tempo() {
     Set_Timer_Defaults();
     // Stored one below the song's values, in 16-bit arithmetic: a header value of 0 becomes
     // 0xFFFF, of which the clock keeps 255.
     SetTimer(static_cast<word>(xmh.default_bpm - 1), static_cast<word>(xmh.default_tempo - 1));
+}
+
+void start_playback() {
     for (int i = 0; i < 32; ++i) UltraSetPanning(i, 32);
     init_timer();
     speaker_on();
-    cls();
-    show_mainscreen();
 }
 
 void shut_down() {

@@ -9,6 +9,12 @@ namespace korvan {
 // korerror when the song cannot be loaded.
 void start_up(const char* modulename);
 
+// The two steps of start-up after loading, for those that load songs their own way:
+// the song's tempo and speed on the clock (not yet installed),
+void set_song_tempo();
+// then every voice panned to the centre, the clock on the timer interrupt and the output on.
+void start_playback();
+
 // The clock removed (the replay stops at once), then every voice stopped and the output off. The
 // screen stays as it is.
 void shut_down();

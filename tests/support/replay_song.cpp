@@ -5,6 +5,7 @@
 #include <string>
 
 #include "player/app/korerror.h"
+#include "player/app/startup.h"
 #include "player/clock/tempo.h"
 #include "player/gf1/gus.h"
 #include "player/replay/channel.h"
@@ -15,6 +16,7 @@
 #include "player/song/song_memory.h"
 #include "player/song/xm_loader.h"
 #include "player/song/xm_records.h"
+#include "support/song_state.h"
 
 namespace testing_support {
 
@@ -36,13 +38,10 @@ void ReplaySong::TearDown() {
 
 void ReplaySong::load(const xm::Song& song) {
     // As the player starts: placeholders, clear channels, then the file.
-    release_song();
-    Init_Instruments();
-    Init_Channels();
+    clear_song();
     xm::TempFile module_file(xm::build(song));
     load_module(module_file.path().c_str());
-    Set_Timer_Defaults();
-    SetTimer(static_cast<word>(xmh.default_bpm - 1), static_cast<word>(xmh.default_tempo - 1));
+    set_song_tempo();
     log().clear();
 }
 

@@ -1,5 +1,7 @@
 #include "support/song_fixture.h"
 
+#include "support/song_state.h"
+
 #include <cstdlib>
 
 #include "pc/dos.h"
@@ -30,10 +32,8 @@ void SongTest::SetUp() {
 }
 
 void SongTest::fresh_song() {
-    korvan::release_song();
     korvan::set_song_memory_limit(0);
-    korvan::Init_Instruments();
-    korvan::Init_Channels();
+    clear_song();
 }
 
 void SongTest::TearDown() {

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include "player/app/render_song.h"
+#include "player/app/startup.h"
 #include "player/clock/timer.h"
 #include "player/gf1/gus.h"
 
@@ -20,9 +21,7 @@ void RenderedSong::TearDown() {
 
 void RenderedSong::start() {
     machine().bus.set_recorder(nullptr);
-    for (int v = 0; v < 32; ++v) korvan::UltraSetPanning(v, 32);
-    korvan::init_timer();
-    korvan::speaker_on();
+    korvan::start_playback();
 }
 
 pc::host::SoundFile RenderedSong::render(double seconds, double* rendered, unsigned rate) {
