@@ -96,14 +96,11 @@ TEST_F(ExtendedEffects, RetriggerRestartsTheChannelsSampleAtItsVolume) {
     read_row();
     log().clear();
     play_ticks(); // calls: restart, 1, restart, 1, restart, 1
-    Accesses restart =
-        select_voice(0) + byte_register(0x00, 3) + delay() + select_voice(0) +
-        word_register(0x09, 0) + byte_register(0x00, 3) + delay() + word_register(0x0A, 0) +
-        word_register(0x0B, 0) + word_register(0x02, 0) + word_register(0x03, 8 << 9) +
-        word_register(0x04, 0) + word_register(0x05, 24 << 9) + select_voice(0) + select_voice(0) +
-        byte_register(0x06, 0x3F) + byte_register(0x09, 0x12) + byte_register(0x07, 0x12) +
-        byte_register(0x08, ramp_end_for(32)) + byte_register(0x0D, 0) + byte_register(0x00, 0x08) +
-        delay() + byte_register(0x00, 0x08);
+    Accesses restart = select_voice(0) + byte_register(0x00, 3) + delay() + select_voice(0) +
+                       word_register(0x09, 0) + byte_register(0x00, 3) + delay() +
+                       address(0x0A, 0, 0) + address(0x02, 0, 8 << 9) + address(0x04, 0, 24 << 9) +
+                       select_voice(0) + linear_volume(0, ramp_end_for(32)) +
+                       byte_register(0x00, 0x08) + delay() + byte_register(0x00, 0x08);
     EXPECT_EQ(written(log()), restart + restart + restart);
 }
 

@@ -9,10 +9,12 @@
 #include "player/gf1/gus.h"
 #include "player/song/xm_records.h"
 #include "support/fresh_machine.h"
+#include "support/song_fixture.h"
 
 namespace {
 
 using namespace korvan;
+using testing_support::card_bytes;
 using testing_support::in8;
 using testing_support::out16;
 using testing_support::out8;
@@ -51,12 +53,6 @@ protected:
     void forget_record() {
         flags_.accesses.clear();
         flags_.cleared.clear();
-    }
-    std::vector<std::uint8_t> card_bytes(std::uint32_t address, std::size_t n) {
-        std::vector<std::uint8_t> out;
-        for (std::size_t i = 0; i < n; ++i)
-            out.push_back(UltraPeekData(address + static_cast<std::uint32_t>(i)));
-        return out;
     }
     // Uploads `data` as sample [0][0] at the current upload position.
     void upload(std::vector<std::uint8_t>& data, dword is_looped) {

@@ -23,10 +23,6 @@ const std::uint8_t C4 = xm::note("C-4"); // 49: period 4672, 7893 Hz
 const std::uint8_t D4 = xm::note("D-4");
 const std::uint8_t E4 = xm::note("E-4");
 
-Accesses address(std::uint8_t high_reg, std::uint16_t high, std::uint16_t low) {
-    return word_register(high_reg, high) + word_register(high_reg + 1, low);
-}
-
 TEST_F(PatternRow, ANoteStartsTheVoiceThenSetsItsFrequency) {
     load(song_of({{{C4, 1}}}));
     read_row();
@@ -34,10 +30,8 @@ TEST_F(PatternRow, ANoteStartsTheVoiceThenSetsItsFrequency) {
     EXPECT_EQ(written(log()), select_voice(0) + address(0x0A, 0, 0) + address(0x02, 0, 8 << 9) +
                                   address(0x04, 0, 24 << 9) + select_voice(0) +
                                   byte_register(0x00, 0x08) + delay() + byte_register(0x00, 0x08) +
-                                  select_voice(0) + byte_register(0x06, 0x3F) +
-                                  byte_register(0x09, 0x12) + byte_register(0x07, 0x12) +
-                                  byte_register(0x08, 225) + byte_register(0x0D, 0) +
-                                  select_voice(0) + word_register(0x01, 7893 / 18));
+                                  linear_volume(0, 225) + select_voice(0) +
+                                  word_register(0x01, 7893 / 18));
     EXPECT_EQ(Channel[0].period, 4672);
     EXPECT_EQ(Channel[0].last_note, C4);
     EXPECT_EQ(Row, 0) << "one row: the pattern starts again";

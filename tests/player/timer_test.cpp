@@ -23,10 +23,6 @@ protected:
         ReplaySong::SetUp();
         Pause_Timer_Var = 0;
     }
-    void TearDown() override {
-        if (dos::get_vector(0x1C) == &timer_rtn) reset_timer();
-        ReplaySong::TearDown();
-    }
     // A song of one 64-row pattern with a note whose instrument has long volume and panning
     // envelopes; `bpm` and `speed` as the header gives them.
     void load_song(std::uint16_t bpm, std::uint16_t speed) {

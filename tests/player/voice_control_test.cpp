@@ -136,15 +136,6 @@ TEST_F(VoiceControl, FrequencyIsHertzOverEighteenAndNeverWraps) {
     EXPECT_EQ(untimed(log()), select_voice(11) + word_register(0x01, 464));
 }
 
-// The register pair of a card address: bits 7 and up, then bits 0..6 at the top of the low part.
-Accesses address(std::uint8_t high_reg, std::uint16_t high, std::uint16_t low) {
-    return word_register(high_reg, high) + word_register(high_reg + 1, low);
-}
-Accesses linear_volume(int voice, std::uint8_t ramp_end) {
-    return select_voice(voice) + byte_register(0x06, 0x3F) + byte_register(0x09, 0x12) +
-           byte_register(0x07, 0x12) + byte_register(0x08, ramp_end) + byte_register(0x0D, 0);
-}
-
 TEST_F(VoiceControl, PrimeSetsTheAddressesThenStartsTheVoiceThenRampsItsVolume) {
     std::uint8_t written = UltraPrimeVoice(3, 0x1234, 0x2000, 0x3000, 0x08, 64, 0);
     EXPECT_EQ(written, 0x08);

@@ -33,6 +33,16 @@ Accesses operator+(Accesses a, const Accesses& b) {
     return a;
 }
 
+Accesses address(std::uint8_t high_reg, std::uint16_t high, std::uint16_t low) {
+    return word_register(high_reg, high) +
+           word_register(static_cast<std::uint8_t>(high_reg + 1), low);
+}
+
+Accesses linear_volume(int voice, std::uint8_t ramp_end) {
+    return select_voice(voice) + byte_register(0x06, 0x3F) + byte_register(0x09, 0x12) +
+           byte_register(0x07, 0x12) + byte_register(0x08, ramp_end) + byte_register(0x0D, 0);
+}
+
 } // namespace gf1_ports
 
 std::vector<pc::PortAccess> written(const std::vector<pc::PortAccess>& accesses) {

@@ -4,9 +4,11 @@
 #include <stdexcept>
 #include <string>
 
+#include "pc/dos.h"
 #include "player/app/korerror.h"
 #include "player/app/startup.h"
 #include "player/clock/tempo.h"
+#include "player/clock/timer.h"
 #include "player/gf1/gus.h"
 #include "player/replay/channel.h"
 #include "player/replay/effects.h"
@@ -31,6 +33,8 @@ void ReplaySong::SetUp() {
 }
 
 void ReplaySong::TearDown() {
+    // A test that installed the clock leaves the vector as it found it.
+    if (dos::get_vector(0x1C) == &timer_rtn) reset_timer();
     release_song();
     set_korerror_hook(nullptr);
     CardDriver::TearDown();

@@ -1,5 +1,6 @@
 #include "support/song_fixture.h"
 
+#include "support/screen_cells.h"
 #include "support/song_state.h"
 
 #include <cstdlib>
@@ -61,7 +62,7 @@ int SongTest::load_error(const std::vector<std::uint8_t>& bytes) {
     return -1;
 }
 
-std::vector<std::uint8_t> SongTest::card_bytes(std::uint32_t address, std::size_t length) {
+std::vector<std::uint8_t> card_bytes(std::uint32_t address, std::size_t length) {
     std::vector<std::uint8_t> out;
     for (std::size_t i = 0; i < length; ++i)
         out.push_back(korvan::UltraPeekData(address + static_cast<std::uint32_t>(i)));
@@ -69,10 +70,7 @@ std::vector<std::uint8_t> SongTest::card_bytes(std::uint32_t address, std::size_
 }
 
 std::string SongTest::status_field() {
-    std::string out;
-    const std::uint8_t* video = dos::video_memory();
-    for (int x = 7; x < 47; ++x) out += static_cast<char>(video[(22 * 80 + x) * 2]);
-    return out;
+    return text_at(7, 22, 40);
 }
 
 std::vector<std::uint8_t> sample_bytes(const std::vector<int>& values, bool is_16bit) {

@@ -14,11 +14,6 @@
 
 namespace testing_support {
 
-void RenderedSong::TearDown() {
-    if (dos::get_vector(0x1C) == &korvan::timer_rtn) korvan::reset_timer();
-    ReplaySong::TearDown();
-}
-
 void RenderedSong::start() {
     machine().bus.set_recorder(nullptr);
     korvan::start_playback();

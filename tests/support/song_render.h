@@ -12,7 +12,6 @@ namespace testing_support {
 
 class RenderedSong : public ReplaySong {
 protected:
-    void TearDown() override;
     // After load(): every voice centred, the clock installed, the output on; the bus record off.
     void start();
     // Renders with render_song (`seconds` 0: until the song starts over) into a temporary file and
