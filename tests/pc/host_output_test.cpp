@@ -6,12 +6,11 @@
 #include <unistd.h>
 
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 #include "pc/dos.h"
 #include "pc/host/audio.h"
 #include "pc/host/port_trace.h"
+#include "support/files.h"
 #include "support/fresh_machine.h"
 
 namespace {
@@ -91,21 +90,18 @@ TEST_F(HostOutput, RendersWavOrFlacByTheNameAndAlwaysTheSameBytes) {
     EXPECT_GT(*std::max_element(a.samples.begin(), a.samples.end()), 0.1f);
 
     // The same machine state renders the same bytes.
-    auto bytes_of = [](const std::string& path) {
-        std::ifstream in(path, std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    };
     pc::machine().power_on({0x220});
     play_a_tone();
     options.path = dir_ + "b.wav";
     ASSERT_TRUE(pc::host::render_to_file(options, &seconds, &error)) << error;
-    EXPECT_EQ(bytes_of(dir_ + "a.wav"), bytes_of(dir_ + "b.wav"));
+    EXPECT_EQ(testing_support::read_text(dir_ + "a.wav"),
+              testing_support::read_text(dir_ + "b.wav"));
 
     pc::machine().power_on({0x220});
     play_a_tone();
     options.path = dir_ + "c.FLAC";
     ASSERT_TRUE(pc::host::render_to_file(options, &seconds, &error)) << error;
-    EXPECT_EQ(bytes_of(dir_ + "c.FLAC").substr(0, 4), "fLaC");
+    EXPECT_EQ(testing_support::read_text(dir_ + "c.FLAC").substr(0, 4), "fLaC");
     pc::host::SoundFile c;
     ASSERT_TRUE(pc::host::read_sound_file(dir_ + "c.FLAC", &c, &error)) << error;
     ASSERT_EQ(c.samples.size(), a.samples.size());
@@ -163,13 +159,10 @@ TEST_F(HostOutput, TheTraceListsTheCardsPortAccessesWithTheirTime) {
     dos::outp(0x220, 1);
     machine().bus.set_recorder(nullptr);
     ASSERT_TRUE(trace->close(&error)) << error;
-    std::ifstream in(dir_ + "trace.txt");
-    std::stringstream text;
-    text << in.rdbuf();
-    EXPECT_EQ(text.str(), "0 out8 0x322 0x03\n"
-                          "1000000 out16 0x324 0xabcd\n"
-                          "1000000 in8 0x327 0x00\n"
-                          "1000000 out8 0x220 0x01\n");
+    EXPECT_EQ(testing_support::read_text(dir_ + "trace.txt"), "0 out8 0x322 0x03\n"
+                                                              "1000000 out16 0x324 0xabcd\n"
+                                                              "1000000 in8 0x327 0x00\n"
+                                                              "1000000 out8 0x220 0x01\n");
 }
 
 TEST_F(HostOutput, ATraceThatCannotBeOpenedSaysWhy) {

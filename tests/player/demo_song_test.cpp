@@ -4,10 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <iterator>
 
 #include "support/demo_song.h"
+#include "support/files.h"
 #include "support/song_render.h"
 
 namespace {
@@ -15,9 +14,8 @@ namespace {
 using DemoSong = testing_support::RenderedSong;
 
 TEST(DemoSongFile, IsWhatItsDescriptionBuilds) {
-    std::ifstream in(std::string(SOURCE_DIR) + "/assets/demo.xm", std::ios::binary);
-    std::vector<std::uint8_t> file((std::istreambuf_iterator<char>(in)),
-                                   std::istreambuf_iterator<char>());
+    std::vector<std::uint8_t> file =
+        testing_support::read_file(std::string(SOURCE_DIR) + "/assets/demo.xm");
     EXPECT_TRUE(file == xm::build(xm::demo_song()))
         << "assets/demo.xm is stale: write it again with build/bin/make_demo_song assets/demo.xm";
 }

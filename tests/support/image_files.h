@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "support/files.h"
+
 namespace testing_support {
 
 using Bytes = std::vector<std::uint8_t>;
@@ -126,25 +128,5 @@ struct TgaOptions {
     int pixel_depth = 8;
 };
 Bytes write_tga(const Picture& picture, const TgaOptions& options = {});
-
-// ---- files ----
-
-// A directory of its own under the system's temporary directory, removed with everything in it.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return path_; }
-    // Writes the file and gives its full name.
-    std::string write(const std::string& name, const Bytes& contents) const;
-
-private:
-    std::string path_;
-};
-
-Bytes read_file(const std::string& path);
-bool file_exists(const std::string& path);
 
 } // namespace testing_support

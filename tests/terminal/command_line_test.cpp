@@ -4,24 +4,18 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <sys/wait.h>
-#include <unistd.h>
 
+#include "support/files.h"
 #include "support/screen_song.h"
 #include "support/xm_builder.h"
 
 namespace {
 
-namespace fs = std::filesystem;
+using testing_support::read_text;
 
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+namespace fs = std::filesystem;
 
 struct Result {
     int status;
@@ -30,17 +24,7 @@ struct Result {
 
 class CommandLine : public ::testing::Test {
 protected:
-    void SetUp() override {
-        directory_ = fs::temp_directory_path() /
-                     ("korvan-cli-" + std::to_string(getpid()) + "-" +
-                      ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::create_directories(directory_);
-        std::vector<std::uint8_t> bytes = xm::build(testing_support::screen_song());
-        std::ofstream(directory_ / "song.xm", std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()),
-                   static_cast<std::streamsize>(bytes.size()));
-    }
-    void TearDown() override { fs::remove_all(directory_); }
+    void SetUp() override { scratch_.write("song.xm", xm::build(testing_support::screen_song())); }
 
     // Runs korvan in the scratch directory with no standard input and both outputs into files.
     Result korvan(const std::string& arguments) {
@@ -48,11 +32,12 @@ protected:
                               "' && ULTRASND=220 '" BIN_DIR "/korvan' " + arguments +
                               " </dev/null >out.txt 2>err.txt";
         int status = std::system(command.c_str());
-        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file(directory_ / "out.txt"),
-                read_file(directory_ / "err.txt")};
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_text(directory_ / "out.txt"),
+                read_text(directory_ / "err.txt")};
     }
 
-    fs::path directory_;
+    testing_support::TempDir scratch_;
+    fs::path directory_ = scratch_.path();
 };
 
 TEST_F(CommandLine, NoArgumentIsErrorZeroExactly) {

@@ -15,10 +15,13 @@
 #include <unistd.h>
 #include <vector>
 
+#include "support/files.h"
 #include "support/screen_song.h"
 #include "support/xm_builder.h"
 
 namespace {
+
+using testing_support::read_text;
 
 namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
@@ -39,13 +42,6 @@ std::string quoted(const std::string& text) {
     std::string out = "'";
     for (char c : text) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return out + "'";
-}
-
-std::string read_file(const fs::path& path) {
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 // Counts UTF-8 characters: the pane's cells.
@@ -155,17 +151,7 @@ protected:
         if (run("command -v tmux").empty()) GTEST_SKIP() << "tmux is not installed";
         korvan_ = fs::path(BIN_DIR) / "korvan";
         ASSERT_TRUE(fs::exists(korvan_)) << korvan_;
-        static int count = 0;
-        directory_ = fs::temp_directory_path() /
-                     ("korvan-tmux-" + std::to_string(getpid()) + "-" + std::to_string(++count));
-        fs::create_directories(directory_);
-        std::vector<std::uint8_t> bytes = xm::build(testing_support::screen_song());
-        std::ofstream(directory_ / "song.xm", std::ios::binary)
-            .write(reinterpret_cast<const char*>(bytes.data()),
-                   static_cast<std::streamsize>(bytes.size()));
-    }
-    void TearDown() override {
-        if (!directory_.empty()) fs::remove_all(directory_);
+        scratch_.write("song.xm", xm::build(testing_support::screen_song()));
     }
 
     // The pane's command: korvan on the song, then its exit status, then the terminal's mode.
@@ -179,12 +165,13 @@ protected:
     static std::string environment() { return "-e LANG=C.UTF-8"; }
 
     fs::path korvan_;
-    fs::path directory_;
+    testing_support::TempDir scratch_;
+    fs::path directory_ = scratch_.path();
 };
 
 TEST_F(KorvanInTmux, PlaysWithItsScreenObeysTheKeysAndQuitsCleanly) {
     Pane pane(80, 25, directory_, command(), environment());
-    ASSERT_TRUE(pane.wait_for_text("screen test song")) << read_file(directory_ / "korvan.err");
+    ASSERT_TRUE(pane.wait_for_text("screen test song")) << read_text(directory_ / "korvan.err");
     EXPECT_EQ(cells(pane.line(3), 24, 16), "screen test song");
 
     // The row field moves and the bars light up; the fifth channel's row has no right bar.
@@ -226,7 +213,7 @@ TEST_F(KorvanInTmux, PlaysWithItsScreenObeysTheKeysAndQuitsCleanly) {
     ASSERT_TRUE(pane.wait_for_text("exit status 0", std::chrono::seconds(5)));
     EXPECT_LT(Clock::now() - quit, std::chrono::seconds(2));
     ASSERT_TRUE(pane.wait_for([&](const Lines&) { return fs::exists(directory_ / "mode.after"); }));
-    EXPECT_EQ(read_file(directory_ / "mode.after"), read_file(directory_ / "mode.before"))
+    EXPECT_EQ(read_text(directory_ / "mode.after"), read_text(directory_ / "mode.before"))
         << "the terminal is back in its normal mode";
     EXPECT_TRUE(pane.wait_for_text("Module  playing:")) << "the last screen stays visible";
     EXPECT_TRUE(pane.wait_for_text("screen test song"));
@@ -237,7 +224,7 @@ TEST_F(KorvanInTmux, InformationScreenAndShellComeBackToThePlayingScreen) {
     std::ofstream(shell) << "#!/bin/sh\nprintf 'in the shell\\n'\nsleep 0.3\ntouch shell.ran\n";
     fs::permissions(shell, fs::perms::owner_all);
     Pane pane(80, 25, directory_, command(shell.string()), environment());
-    ASSERT_TRUE(pane.wait_for_text("screen test song")) << read_file(directory_ / "korvan.err");
+    ASSERT_TRUE(pane.wait_for_text("screen test song")) << read_text(directory_ / "korvan.err");
 
     pane.press("i");
     ASSERT_TRUE(pane.wait_for_text("i N F O R M A T i O N"));
@@ -289,7 +276,7 @@ unsigned loudest(const std::vector<std::pair<double, unsigned>>& writes, double 
 
 TEST_F(KorvanInTmux, VolumeKeysScaleWhatTheCardIsGiven) {
     Pane pane(80, 25, directory_, command("/bin/sh", "--trace trace.txt"), environment());
-    ASSERT_TRUE(pane.wait_for_text("screen test song")) << read_file(directory_ / "korvan.err");
+    ASSERT_TRUE(pane.wait_for_text("screen test song")) << read_text(directory_ / "korvan.err");
     auto phase = std::chrono::milliseconds(1500);
     std::this_thread::sleep_for(phase);
     for (int i = 0; i < 23; ++i) pane.press("-"); // 240 down to 10
@@ -300,7 +287,7 @@ TEST_F(KorvanInTmux, VolumeKeysScaleWhatTheCardIsGiven) {
     ASSERT_TRUE(pane.wait_for_text("exit status 0", std::chrono::seconds(5)));
 
     // The trace's clock runs with the wall clock while playing: the phases lie back from its end.
-    auto writes = volume_writes(read_file(directory_ / "trace.txt"));
+    auto writes = volume_writes(read_text(directory_ / "trace.txt"));
     ASSERT_FALSE(writes.empty());
     double end = writes.back().first;
     unsigned at_60 = loudest(writes, end - 1.2, end - 0.3);
@@ -314,14 +301,14 @@ TEST_F(KorvanInTmux, VolumeKeysScaleWhatTheCardIsGiven) {
 TEST_F(KorvanInTmux, ASignalOrAHangUpEndsItWithTheTerminalRestored) {
     {
         Pane pane(80, 25, directory_, command(), environment());
-        ASSERT_TRUE(pane.wait_for_text("screen test song")) << read_file(directory_ / "korvan.err");
+        ASSERT_TRUE(pane.wait_for_text("screen test song")) << read_text(directory_ / "korvan.err");
         pid_t korvan = pane.child();
         ASSERT_GT(korvan, 0);
         kill(korvan, SIGTERM);
         ASSERT_TRUE(pane.wait_for_text("exit status 143", std::chrono::seconds(5)));
         ASSERT_TRUE(
             pane.wait_for([&](const Lines&) { return fs::exists(directory_ / "mode.after"); }));
-        EXPECT_EQ(read_file(directory_ / "mode.after"), read_file(directory_ / "mode.before"));
+        EXPECT_EQ(read_text(directory_ / "mode.after"), read_text(directory_ / "mode.before"));
         EXPECT_TRUE(pane.wait_for_text("Module  playing:")) << "the last screen stays visible";
     }
     Pane pane(80, 25, directory_, command(), environment());
@@ -337,7 +324,7 @@ TEST_F(KorvanInTmux, ASignalOrAHangUpEndsItWithTheTerminalRestored) {
 
 TEST_F(KorvanInTmux, ASmallTerminalIsToldAndPlayedOn) {
     Pane pane(60, 20, directory_, command(), environment());
-    ASSERT_TRUE(pane.wait_for_text("terminal 60x20")) << read_file(directory_ / "korvan.err");
+    ASSERT_TRUE(pane.wait_for_text("terminal 60x20")) << read_text(directory_ / "korvan.err");
     EXPECT_TRUE(pane.wait_for_text("Module  playing:"));
     Position first = position(pane.line(4));
     EXPECT_TRUE(pane.wait_for([&](const Lines& ls) { return position(ls[4]).row != first.row; }));
