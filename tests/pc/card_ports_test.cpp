@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "pc/dos.h"
+#include "support/card_io.h"
 #include "support/fresh_machine.h"
 
 namespace {
@@ -8,10 +9,7 @@ namespace {
 using testing_support::FreshMachine;
 using CardPorts = FreshMachine;
 
-void select(int voice, int reg) {
-    dos::outp(0x322, static_cast<std::uint8_t>(voice));
-    dos::outp(0x323, static_cast<std::uint8_t>(reg));
-}
+using testing_support::card_io::select;
 
 TEST_F(CardPorts, AddressRegistersCarryBits7To22AndBits0To6WithAFraction) {
     select(5, 0x0A);

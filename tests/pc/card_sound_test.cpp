@@ -6,46 +6,19 @@
 #include <numbers>
 
 #include "pc/dos.h"
+#include "support/card_io.h"
 #include "support/fresh_machine.h"
 #include "support/tone.h"
 
 namespace {
+
+using namespace testing_support::card_io;
 
 using testing_support::channel_of;
 using testing_support::FreshMachine;
 using testing_support::tone_frequency;
 
 constexpr double hz_per_fc = 19.070335698467314; // 18 x 2^(1/12), with 32 active voices
-
-void select(int voice, int reg) {
-    dos::outp(0x322, static_cast<std::uint8_t>(voice));
-    dos::outp(0x323, static_cast<std::uint8_t>(reg));
-}
-void write8(int voice, int reg, std::uint8_t value) {
-    select(voice, reg);
-    dos::outp(0x325, value);
-}
-void write16(int voice, int reg, std::uint16_t value) {
-    select(voice, reg);
-    dos::outpw(0x324, value);
-}
-void write_address(int voice, int high_register, std::uint32_t address) {
-    write16(voice, high_register, static_cast<std::uint16_t>(address >> 7));
-    write16(voice, high_register + 1, static_cast<std::uint16_t>((address & 0x7F) << 9));
-}
-void poke(std::uint32_t address, const std::vector<std::uint8_t>& bytes) {
-    for (std::uint8_t b : bytes) {
-        dos::outp(0x323, 0x43);
-        dos::outpw(0x324, static_cast<std::uint16_t>(address));
-        dos::outp(0x323, 0x44);
-        dos::outp(0x325, static_cast<std::uint8_t>(address >> 16));
-        dos::outp(0x327, b);
-        ++address;
-    }
-}
-void set_active_voices(int n) {
-    write8(0, 0x0E, static_cast<std::uint8_t>(0xC0 + n - 1));
-}
 
 struct VoiceSetup {
     int voice = 0;
@@ -74,6 +47,12 @@ protected:
         machine().bus.set_recorder(nullptr);
         set_active_voices(32);
         dos::outp(0x220, 1); // output on
+    }
+    // A card as it comes out of SetUp, with `voices` active.
+    void restart_card(int voices) {
+        pc::machine().power_on({0x220});
+        set_active_voices(voices);
+        dos::outp(0x220, 1);
     }
     std::vector<float> render(std::size_t frames, unsigned rate = 48000) {
         std::vector<float> out(2 * frames);
@@ -120,9 +99,7 @@ TEST_F(CardSound, AVoicePlaysFrequencyControlTimes18TimesASemitoneSampleValuesPe
          {Case{438, 48000, false, 32}, Case{464, 44100, false, 32}, Case{2000, 48000, false, 32},
           Case{100, 22050, false, 32}, Case{438, 48000, true, 32}, Case{438, 48000, false, 14},
           Case{438, 48000, true, 20}}) {
-        pc::machine().power_on({0x220});
-        set_active_voices(c.voices);
-        dos::outp(0x220, 1);
+        restart_card(c.voices);
         int bytes_per_sample = c.sixteen ? 2 : 1;
         poke(0x1000, sine_bytes(period, c.sixteen));
         std::uint32_t end = 0x1000 + std::uint32_t(period * bytes_per_sample);
@@ -201,9 +178,7 @@ TEST_F(CardSound, VoicesLoopForwardsBounceOrStopAndInterpolateBetweenValues) {
     };
     for (bool sixteen : {false, true}) {
         for (const Case& c : cases) {
-            pc::machine().power_on({0x220});
-            set_active_voices(32);
-            dos::outp(0x220, 1);
+            restart_card(32);
             Ramp100 data{sixteen, c.tail};
             const std::uint32_t base = 0x2000;
             const std::uint32_t size = sixteen ? 2 : 1;

@@ -10,6 +10,7 @@
 #include "pc/dos.h"
 #include "pc/host/audio.h"
 #include "pc/host/port_trace.h"
+#include "support/card_io.h"
 #include "support/files.h"
 #include "support/fresh_machine.h"
 
@@ -45,31 +46,18 @@ protected:
     }
     // A looped sine on voice 0, output on: something to hear.
     void play_a_tone() {
-        auto reg8 = [](int reg, std::uint8_t v) {
-            dos::outp(0x323, static_cast<std::uint8_t>(reg));
-            dos::outp(0x325, v);
-        };
-        auto reg16 = [](int reg, std::uint16_t v) {
-            dos::outp(0x323, static_cast<std::uint8_t>(reg));
-            dos::outpw(0x324, v);
-        };
-        for (int i = 0; i <= 32; ++i) {
-            dos::outp(0x323, 0x43);
-            dos::outpw(0x324, static_cast<std::uint16_t>(i));
-            dos::outp(0x323, 0x44);
-            dos::outp(0x325, 0);
-            dos::outp(0x327, static_cast<std::uint8_t>(std::lround(100 * std::sin(i * M_PI / 16))));
-        }
-        reg8(0x0E, 0xDF);
-        dos::outp(0x322, 0);
-        reg16(0x02, 0);
-        reg16(0x03, 0);
-        reg16(0x04, 0);
-        reg16(0x05, 32 << 9);
-        reg16(0x01, 1000);
-        reg16(0x09, 0xF000);
-        reg8(0x0C, 8);
-        reg8(0x00, 0x08);
+        using namespace testing_support::card_io;
+        std::vector<std::uint8_t> sine;
+        for (int i = 0; i <= 32; ++i)
+            sine.push_back(static_cast<std::uint8_t>(std::lround(100 * std::sin(i * M_PI / 16))));
+        poke(0, sine);
+        set_active_voices(32);
+        write_address(0, 0x02, 0);
+        write_address(0, 0x04, 32);
+        write16(0, 0x01, 1000);
+        write16(0, 0x09, 0xF000);
+        write8(0, 0x0C, 8);
+        write8(0, 0x00, 0x08);
         dos::outp(0x220, 1);
     }
     std::string dir_;
