@@ -26,7 +26,10 @@
 #include "player/app/render_song.h"
 #include "player/app/startup.h"
 #include "player/song/song_memory.h"
+#include "support/cpu_time.h"
 #include "support/xm_builder.h"
+
+using testing_support::cpu_seconds;
 
 namespace {
 
@@ -92,12 +95,6 @@ const std::string& busy_song_path() {
 
 std::string demo_path() {
     return std::string(SOURCE_DIR) + "/assets/demo.xm";
-}
-
-double cpu_seconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
 // As the player starts and stops, on a freshly powered machine.

@@ -16,18 +16,15 @@
 #include "player/app/startup.h"
 #include "player/gf1/gus.h"
 #include "player/song/song_memory.h"
+#include "support/cpu_time.h"
+
+using testing_support::cpu_seconds;
 
 namespace {
 
 struct LoadFailed {
     int number;
 };
-
-double cpu_seconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
-}
 
 struct Level {
     double seconds = 0, saturated = 0, peak = 0, speed = 0;
