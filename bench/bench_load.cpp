@@ -1,5 +1,9 @@
-// Loading and uploading a 3 MB module of 16-bit and 8-bit samples. Every sample byte reaches card
-// memory through the port bus, five port writes a byte, as the tests observe it. Goal: under 50 ms.
+// Loading and uploading modules of 16-bit and 8-bit samples. Every sample byte reaches card memory
+// through the port bus, five port writes a byte, as the tests observe it.
+//
+// StartUp1_5MB is what a run of korvan pays before the first sound: a freshly powered card, its
+// set-up, and the loading and upload of a 1.5 MB song, each time into memory that nothing has
+// touched yet. Goal: under 15 ms of processor time.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -15,9 +19,9 @@
 
 namespace {
 
-// 24 instruments of two samples: 64 KB of 16-bit and 64 KB of 8-bit values each, 3 MB of sample
-// data in all, and 32 patterns of 64 busy rows.
-xm::Song three_megabyte_song() {
+// `instruments` instruments of two samples: 64 KB of 16-bit and 64 KB of 8-bit values each (24 of
+// them make 3 MB of sample data), and 32 patterns of 64 busy rows.
+xm::Song song_of(int instruments) {
     xm::Song song;
     song.channels = 8;
     for (int n = 0; n < 32; ++n) {
@@ -29,7 +33,7 @@ xm::Song three_megabyte_song() {
                                      static_cast<std::uint8_t>(1 + c), 0x40, 0x0A, 0x0F});
         song.patterns.push_back(p);
     }
-    for (int n = 0; n < 24; ++n) {
+    for (int n = 0; n < instruments; ++n) {
         xm::Instrument in;
         std::vector<int> wide(32 * 1024), narrow(64 * 1024);
         for (std::size_t i = 0; i < wide.size(); ++i)
@@ -50,7 +54,7 @@ xm::Song three_megabyte_song() {
 
 void BM_LoadAndUpload3MB(benchmark::State& state) {
     unsetenv("ULTRASND");
-    const std::vector<std::uint8_t> bytes = xm::build(three_megabyte_song());
+    const std::vector<std::uint8_t> bytes = xm::build(song_of(24));
     xm::TempFile file(bytes);
     pc::machine().power_on({0x220});
     korvan::Init_Gus(0x220);
@@ -66,6 +70,26 @@ void BM_LoadAndUpload3MB(benchmark::State& state) {
     korvan::release_song();
 }
 BENCHMARK(BM_LoadAndUpload3MB)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+void BM_StartUp1_5MB(benchmark::State& state) {
+    unsetenv("ULTRASND");
+    const std::vector<std::uint8_t> bytes = xm::build(song_of(12));
+    xm::TempFile file(bytes);
+    for (auto _ : state) {
+        state.PauseTiming();
+        testing_support::clear_song();
+        korvan::release_song(); // the song's memory goes back: the next one starts untouched
+        state.ResumeTiming();
+        pc::machine().power_on({0x220});
+        korvan::Init_Gus(0x220);
+        korvan::load_module(file.path().c_str());
+        benchmark::DoNotOptimize(korvan::GusDramStart);
+    }
+    state.counters["file_MB"] = static_cast<double>(bytes.size()) / (1 << 20);
+    state.counters["goal_ms"] = 15;
+    korvan::release_song();
+}
+BENCHMARK(BM_StartUp1_5MB)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
 

@@ -2,6 +2,13 @@
 // the demo song when it is there), side by side with xmp and openmpt123 rendering the same module
 // at the same rate with linear interpolation. Goal: at least 3 times the faster of the two. Also
 // the CPU that real-time play costs (goal: under 1% of one core).
+//
+// And whole processes, start-up included: the korvan program, xmp and openmpt123 each render 60 s
+// of a song of 10, 24 and 32 channels into a WAV file at 48 kHz, and their processor time is
+// compared. Goal: korvan takes at least 3 times less than the faster of the two. The 10- and
+// 32-channel songs are real ones from Debian game packages (tools/real-songs.sh fetches them into
+// $REAL_SONGS_DIR, default /tmp/korvan-real-songs); none there has 24 channels, so that one is the
+// busy song with 24 channels, built by the fixture builder.
 #include <benchmark/benchmark.h>
 #include <sched.h>
 #include <sys/resource.h>
@@ -20,10 +27,10 @@
 #include <thread>
 #include <vector>
 
+#include "korvan/render_song.h"
 #include "pc/host/audio.h"
 #include "pc/machine.h"
 #include "player/app/korerror.h"
-#include "korvan/render_song.h"
 #include "player/app/startup.h"
 #include "player/song/song_memory.h"
 #include "support/cpu_time.h"
@@ -35,15 +42,16 @@ namespace {
 
 constexpr unsigned rate = 48000;
 
-// 32 channels, every one sounding all the time: looped 8-bit and 16-bit samples, forwards and back
-// and forth, new notes every fourth row and slides and vibrato in between; eight order positions.
-xm::Song busy_song() {
+// `channels` channels, every one sounding all the time: looped 8-bit and 16-bit samples, forwards
+// and back and forth, new notes every fourth row and slides and vibrato in between; eight order
+// positions.
+xm::Song busy_song(std::uint8_t channels = 32) {
     xm::Song song;
-    song.channels = 32;
+    song.channels = channels;
     song.name = "busy";
     xm::Pattern p = xm::Pattern::blank(64);
     for (std::size_t r = 0; r < 64; ++r) {
-        for (std::uint8_t c = 0; c < 32; ++c) {
+        for (std::uint8_t c = 0; c < channels; ++c) {
             xm::Entry e;
             if (r % 4 == 0) {
                 e.note = static_cast<std::uint8_t>(25 + (c * 7 + r) % 60);
@@ -81,16 +89,16 @@ std::string scratch() {
     return std::filesystem::temp_directory_path().string() + "/";
 }
 
-const std::string& busy_song_path() {
-    static const std::string path = [] {
-        std::string p = scratch() + "bench_busy_32.xm";
-        auto bytes = xm::build(busy_song());
+// The busy song with this many channels, written once into the scratch folder.
+std::string busy_song_path(std::uint8_t channels) {
+    std::string p = scratch() + "bench_busy_" + std::to_string(channels) + ".xm";
+    if (!std::filesystem::exists(p)) {
+        auto bytes = xm::build(busy_song(channels));
         FILE* f = std::fopen(p.c_str(), "wb");
         std::fwrite(bytes.data(), 1, bytes.size(), f);
         std::fclose(f);
-        return p;
-    }();
-    return path;
+    }
+    return p;
 }
 
 std::string demo_path() {
@@ -164,6 +172,85 @@ double wav_seconds(const std::string& path) {
     return double(st.st_size - 44) / 4 / rate;
 }
 
+void compare(benchmark::State& state, const std::string& song) {
+    for (auto _ : state) state.SetIterationTime(1e-9);
+    double ours = g_speed[song + "/korvan"];
+    double best = std::max(g_speed[song + "/xmp"], g_speed[song + "/openmpt123"]);
+    if (best > 0) state.counters["times_faster_than_best_other"] = ours / best;
+}
+
+// Whole processes: each player renders 60 s of the song into a WAV file.
+constexpr int process_seconds = 60;
+
+std::vector<std::string> process_command(const std::string& player, const std::string& song,
+                                         const std::string& out) {
+    const std::string seconds = std::to_string(process_seconds);
+    if (player == "korvan") {
+        // The program beside this benchmark, from the same build.
+        std::string korvan =
+            std::filesystem::read_symlink("/proc/self/exe").parent_path().string() + "/korvan";
+        return {korvan,      song,    "--render", out,
+                "--seconds", seconds, "--rate",   std::to_string(rate)};
+    }
+    if (player == "xmp")
+        return {"xmp", "-q", "-f", std::to_string(rate), "-i", "linear", "-l", "-t", seconds,
+                "-o",  out,  song};
+    return {"openmpt123",
+            "--batch",
+            "-q",
+            "--filter",
+            "2",
+            "--samplerate",
+            std::to_string(rate),
+            "--no-float",
+            "--force",
+            "--repeat",
+            "-1",
+            "--end-time",
+            seconds,
+            "-o",
+            out,
+            song};
+}
+
+void whole_process(benchmark::State& state, const std::string& player, const std::string& song,
+                   const std::string& key) {
+    std::string out = scratch() + "bench_process_" + player + ".wav";
+    for (auto _ : state) {
+        double best = 1e9;
+        for (int run = 0; run < runs; ++run) {
+            std::remove(out.c_str());
+            double cpu = child_cpu(process_command(player, song, out));
+            if (cpu < 0) {
+                state.SkipWithError((player + " is not there or failed").c_str());
+                return;
+            }
+            best = std::min(best, cpu);
+        }
+        state.SetIterationTime(best);
+        g_speed[key] = best > 0 ? wav_seconds(out) / best : 0;
+        state.counters["song_s"] = wav_seconds(out);
+        state.counters["cpu_ms"] = best * 1000;
+    }
+    std::remove(out.c_str());
+}
+
+void register_process(const std::string& name, const std::string& path) {
+    auto add = [](const std::string& n, auto f) {
+        benchmark::RegisterBenchmark(n.c_str(), f)
+            ->Iterations(1)
+            ->UseManualTime()
+            ->Unit(benchmark::kMillisecond);
+    };
+    for (const char* player : {"korvan", "xmp", "openmpt123"}) {
+        std::string key = "process " + name + "/" + player;
+        add("process/" + name + "/" + player,
+            [=](benchmark::State& s) { whole_process(s, player, path, key); });
+    }
+    add("process/" + name + "/compared",
+        [=](benchmark::State& s) { compare(s, "process " + name); });
+}
+
 void other_player(benchmark::State& state, const std::string& player, const std::string& path,
                   const std::string& key) {
     std::string out = scratch() + "bench_" + player + ".wav";
@@ -188,13 +275,6 @@ void other_player(benchmark::State& state, const std::string& player, const std:
         report(state, key, wav_seconds(out), best);
     }
     std::remove(out.c_str());
-}
-
-void compare(benchmark::State& state, const std::string& song) {
-    for (auto _ : state) state.SetIterationTime(1e-9);
-    double ours = g_speed[song + "/korvan"];
-    double best = std::max(g_speed[song + "/xmp"], g_speed[song + "/openmpt123"]);
-    if (best > 0) state.counters["times_faster_than_best_other"] = ours / best;
 }
 
 // Real-time play without a device: the silent pacer pulls at the wall clock's rate.
@@ -255,12 +335,20 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "load error %d\n", n);
         std::exit(1);
     });
-    register_song("busy32", busy_song_path());
+    register_song("busy32", busy_song_path(32));
     if (std::filesystem::exists(demo_path())) register_song("demo", demo_path());
+    const char* real = std::getenv("REAL_SONGS_DIR");
+    const std::string games =
+        std::string(real ? real : "/tmp/korvan-real-songs") + "/root/usr/share/games/";
+    const std::string ten = games + "bomberclone/music/cerror-bomberclone_numero_2.xm";
+    const std::string thirty_two = games + "criticalmass/lg-criti.xm";
+    if (std::filesystem::exists(ten)) register_process("10ch", ten);
+    register_process("24ch-built", busy_song_path(24));
+    if (std::filesystem::exists(thirty_two)) register_process("32ch", thirty_two);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
-    std::remove(busy_song_path().c_str());
+    for (std::uint8_t channels : {24, 32}) std::remove(busy_song_path(channels).c_str());
     std::remove((scratch() + "bench_korvan.wav").c_str());
     return 0;
 }
