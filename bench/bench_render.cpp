@@ -235,13 +235,16 @@ void whole_process(benchmark::State& state, const std::string& player, const std
     std::remove(out.c_str());
 }
 
+// Every measure runs once and reports the time it took itself.
+template <class F>
+void add(const std::string& name, F f) {
+    benchmark::RegisterBenchmark(name.c_str(), f)
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+}
+
 void register_process(const std::string& name, const std::string& path) {
-    auto add = [](const std::string& n, auto f) {
-        benchmark::RegisterBenchmark(n.c_str(), f)
-            ->Iterations(1)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond);
-    };
     for (const char* player : {"korvan", "xmp", "openmpt123"}) {
         std::string key = "process " + name + "/" + player;
         add("process/" + name + "/" + player,
@@ -300,12 +303,6 @@ void realtime_cpu(benchmark::State& state, const std::string& path) {
 }
 
 void register_song(const std::string& name, const std::string& path) {
-    auto add = [](const std::string& n, auto f) {
-        benchmark::RegisterBenchmark(n.c_str(), f)
-            ->Iterations(1)
-            ->UseManualTime()
-            ->Unit(benchmark::kMillisecond);
-    };
     add("render/" + name + "/korvan",
         [=](benchmark::State& s) { korvan_render(s, path, name + "/korvan"); });
     add("render/" + name + "/xmp",

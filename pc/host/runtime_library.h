@@ -26,4 +26,22 @@ bool find_function(void* library, const char* name, F& function) {
     return function != nullptr;
 }
 
+// The library of that name, loaded at the first call, with its functions found by `find_all`;
+// every later call gives the same answer. nullptr with the reason when it is missing.
+template <class Functions>
+const Functions* load_once(const char* name, bool (*find_all)(void* library, Functions& functions),
+                           std::string* why_not) {
+    static Functions functions{};
+    static std::string error;
+    static const bool loaded = [&] {
+        void* library = open_library(name, &error);
+        if (!library) return false;
+        if (find_all(library, functions)) return true;
+        error = std::string(name) + " lacks functions korvan uses";
+        return false;
+    }();
+    if (!loaded && why_not) *why_not = error;
+    return loaded ? &functions : nullptr;
+}
+
 } // namespace pc::host
