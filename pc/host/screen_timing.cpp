@@ -22,7 +22,7 @@ void ScreenTiming::news(std::uint64_t clocks) {
 
 void ScreenTiming::let_program_run() {
     std::unique_lock lock(mutex_);
-    turn_taken_.wait_for(lock, longest_turn, [this] { return away_ || done_ >= posted_; });
+    turn_taken_.wait_for(lock, longest_turn_, [this] { return away_ || done_ >= posted_; });
 }
 
 void ScreenTiming::set_program_away(bool away) {

@@ -34,10 +34,11 @@ public:
     // When the sound of a machine time (timer-chip input clocks) is heard; nothing while it has
     // not been rendered yet.
     using HeardAt = std::function<std::optional<Clock::time_point>(std::uint64_t clocks)>;
-    // The longest the clock's thread waits for the program's turn.
-    static constexpr Clock::duration longest_turn = std::chrono::milliseconds(5);
+    // The longest the clock's thread waits for the program's turn, unless told otherwise.
+    static constexpr Clock::duration usual_longest_turn = std::chrono::milliseconds(5);
 
-    explicit ScreenTiming(HeardAt heard_at) : heard_at_(std::move(heard_at)) {}
+    explicit ScreenTiming(HeardAt heard_at, Clock::duration longest_turn = usual_longest_turn)
+        : heard_at_(std::move(heard_at)), longest_turn_(longest_turn) {}
 
     void news(std::uint64_t clocks);
     void let_program_run();
@@ -63,6 +64,7 @@ private:
     };
 
     HeardAt heard_at_;
+    Clock::duration longest_turn_;
     std::mutex mutex_;
     std::condition_variable turn_taken_;
     std::uint64_t posted_ = 0;        // news posted by the clock's thread
