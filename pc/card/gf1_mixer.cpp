@@ -144,19 +144,33 @@ void mix_steady(const std::uint8_t* memory, Wave& w, float* out, std::size_t n, 
     w.position = position;
 }
 
+// Ramping volume: each frame's gain is found from the level as it moves, a block at a time; the
+// block is then mixed in the wide loop where the processor has one, else frame by frame.
 template <class Data>
 void mix_ramping(const std::uint8_t* memory, Wave& w, Ramp& r, float* out, std::size_t n,
                  float left, float right) {
+    constexpr std::size_t block = 256;
+    float gain[block + 8] = {}; // the wide loop reads whole groups of eight
     std::int64_t position = w.position;
     const std::int64_t step = w.step;
     double level = r.level;
     const auto& gains = volume_gains();
-    for (std::size_t i = 0; i < n; ++i) {
-        float value = Data::at(memory, position) * gains[volume_index(level)];
-        out[2 * i] += value * left;
-        out[2 * i + 1] += value * right;
-        position += step;
-        level += r.increment;
+    for (std::size_t done = 0; done < n; done += block) {
+        const std::size_t m = std::min(block, n - done);
+        for (std::size_t i = 0; i < m; ++i) {
+            gain[i] = gains[volume_index(level)];
+            level += r.increment;
+        }
+        float* o = out + 2 * done;
+        if (mix_ramping_wide(memory, position, step, o, m, gain, left, right, Data::sixteen_bit) !=
+            0)
+            continue;
+        for (std::size_t i = 0; i < m; ++i) {
+            float value = Data::at(memory, position) * gain[i];
+            o[2 * i] += value * left;
+            o[2 * i + 1] += value * right;
+            position += step;
+        }
     }
     w.position = position;
     r.level = level;
