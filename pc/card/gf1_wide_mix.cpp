@@ -122,6 +122,28 @@ WIDE void mix_wide(const std::uint8_t* memory, std::int64_t position, std::int64
     }
 }
 
+// The gains of levels level + k x unit_step for k = 0..count-1 (each exact, so the order of the
+// arithmetic does not matter), held at 4095 at the top.
+WIDE void gains_wide(double level, double unit_step, const float* table, float* out,
+                     std::size_t count) {
+    const __m256d base = _mm256_set1_pd(level), step = _mm256_set1_pd(unit_step);
+    const __m256d top = _mm256_set1_pd(4095.0), eight = _mm256_set1_pd(8.0);
+    __m256d low_k = _mm256_setr_pd(0, 1, 2, 3), high_k = _mm256_setr_pd(4, 5, 6, 7);
+    std::size_t k = 0;
+    for (; k + 8 <= count; k += 8) {
+        __m256d a = _mm256_min_pd(_mm256_add_pd(base, _mm256_mul_pd(low_k, step)), top);
+        __m256d b = _mm256_min_pd(_mm256_add_pd(base, _mm256_mul_pd(high_k, step)), top);
+        __m256i index = _mm256_set_m128i(_mm256_cvttpd_epi32(b), _mm256_cvttpd_epi32(a));
+        _mm256_storeu_ps(out + k, _mm256_i32gather_ps(table, index, 4));
+        low_k = _mm256_add_pd(low_k, eight);
+        high_k = _mm256_add_pd(high_k, eight);
+    }
+    for (; k < count; ++k) {
+        const double at = level + double(k) * unit_step;
+        out[k] = table[static_cast<int>(at < 4095.0 ? at : 4095.0)];
+    }
+}
+
 #undef WIDE
 
 } // namespace
@@ -159,6 +181,13 @@ std::size_t mix_steady_wide(const std::uint8_t* memory, std::int64_t& position, 
     return frames;
 }
 
+bool ramp_run_gains_wide(double level, double unit_step, const float* table, float* out,
+                         std::size_t count) {
+    if (!wide_unit()) return false;
+    gains_wide(level, unit_step, table, out, count);
+    return true;
+}
+
 std::size_t mix_ramping_wide(const std::uint8_t* memory, std::int64_t& position, std::int64_t step,
                              float* out, std::size_t frames, const float* gains, float left,
                              float right, bool sixteen_bit) {
@@ -182,6 +211,10 @@ std::size_t mix_steady_wide(const std::uint8_t*, std::int64_t&, std::int64_t, fl
 std::size_t mix_ramping_wide(const std::uint8_t*, std::int64_t&, std::int64_t, float*, std::size_t,
                              const float*, float, float, bool) {
     return 0;
+}
+
+bool ramp_run_gains_wide(double, double, const float*, float*, std::size_t) {
+    return false;
 }
 
 #endif
