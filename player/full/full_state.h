@@ -54,6 +54,7 @@ struct FullChannel {
     std::int16_t volume = 0;     // 0..64, what the row and slides set
     std::int16_t out_volume = 0; // volume after tremolo and tremor
     std::int16_t pan = 128;      // 0..255
+    bool quick_volume = false;   // the volume was set this tick, not slid
     bool key_off = false;
     std::int32_t fadeout = 32768;
     std::uint16_t fadeout_speed = 0;

@@ -101,6 +101,7 @@ void tremor(FullChannel& ch) {
     }
     ch.tremor_state = static_cast<std::uint8_t>((on ? 0x80 : 0) | (count & 0x7F));
     ch.out_volume = on ? ch.volume : 0;
+    ch.quick_volume = true;
 }
 
 void volume_column(FullChannel& ch) {

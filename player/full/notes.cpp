@@ -106,7 +106,7 @@ void trigger_instrument(FullChannel& ch) {
 }
 
 void reset_volumes(FullChannel& ch) {
-    ch.volume = ch.out_volume = ch.sample_volume;
+    set_volume(ch, ch.sample_volume);
     ch.pan = ch.sample_pan;
 }
 
@@ -124,7 +124,7 @@ void key_off(FullChannel& ch) {
         return;
     }
     // Without a volume envelope a key-off silences the note at once.
-    ch.volume = ch.out_volume = 0;
+    set_volume(ch, 0);
 }
 
 void take_cell(FullChannel& ch, const Cell& cell) {
@@ -197,7 +197,7 @@ void delayed_note(FullChannel& ch) {
     trigger_instrument(ch);
     std::uint8_t v = ch.volume_column;
     if (v >= 0x10 && v <= 0x50) {
-        ch.volume = ch.out_volume = static_cast<std::int16_t>(v - 0x10);
+        set_volume(ch, v - 0x10);
     } else if (v >= 0xC0 && v <= 0xCF) {
         ch.pan = static_cast<std::int16_t>((v & 0x0F) << 4);
     }

@@ -1,5 +1,6 @@
 #include "player/full/periods.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -11,55 +12,71 @@ namespace korvan::full {
 
 namespace {
 
-constexpr int highest_semitone = 95; // B-7, counted from C-0 = 0
+// The tracker's note table: 16 entries a semitone, entry 16 x (note - 1) + 16 + the fine-tune in
+// sixteenths of a semitone (-16..15), from a semitone below C-0 to just below C-10.
+constexpr int table_entries = 12 * 10 * 16 + 16;
+
+std::int32_t table_period(int entry, bool amiga) {
+    entry = std::clamp(entry, 0, table_entries - 1);
+    if (!amiga) return 7744 - 4 * entry;
+    // C-4 of an untuned sample is 1712; each octave halves it.
+    static const std::array<std::int32_t, table_entries> amiga_periods = [] {
+        std::array<std::int32_t, table_entries> t{};
+        for (int e = 0; e < table_entries; ++e) {
+            const double octaves = ((e - 16) / 16.0 - 48.0) / 12.0;
+            t[e] = static_cast<std::int32_t>(std::lround(1712.0 * std::exp2(-octaves)));
+        }
+        return t;
+    }();
+    return amiga_periods[entry];
+}
 
 // The fine-tune in sixteenths of a semitone: the low three bits of the sample's byte do not count.
 int sixteenths(int finetune) {
     return finetune >> 3;
 }
 
-std::int32_t linear_period(int semitone, int sixteenth) {
-    return 7680 - semitone * 64 - sixteenth * 4;
-}
-
-std::int32_t amiga_period(int semitone, int sixteenth) {
-    // C-4 of an untuned sample is 1712; each octave halves it.
-    double octaves = (semitone - 48 + sixteenth / 16.0) / 12.0;
-    return static_cast<std::int32_t>(std::lround(1712.0 * std::exp2(-octaves)));
-}
-
-std::int32_t period_of(int semitone, int sixteenth, bool amiga) {
-    return amiga ? amiga_period(semitone, sixteenth) : linear_period(semitone, sixteenth);
-}
-
-int nearest_semitone(std::int32_t period, int sixteenth, bool amiga) {
-    if (!amiga) {
-        double s = (7680.0 - sixteenth * 4 - period) / 64.0;
-        return static_cast<int>(std::lround(s));
-    }
-    if (period <= 0) return highest_semitone;
-    double s = 48.0 - sixteenth / 16.0 - 12.0 * std::log2(period / 1712.0);
-    return static_cast<int>(std::lround(s));
-}
-
 } // namespace
 
 std::int32_t note_period(int note, int finetune, bool amiga) {
-    return period_of(note - 1, sixteenths(finetune), amiga);
+    return table_period(16 * (note - 1) + sixteenths(finetune) + 16, amiga);
 }
 
+// The tracker finds the semitone by halving the range of notes up to B-7, comparing the period
+// with the one half a semitone below each candidate: a period exactly halfway goes to the lower
+// note. The result is held below C-8 (the tracker's limit, though its table goes on).
 std::int32_t semitones_above(std::int32_t period, int semitones, int finetune, bool amiga) {
-    int sixteenth = sixteenths(finetune);
-    int s = nearest_semitone(period, sixteenth, amiga) + semitones;
-    if (s > highest_semitone) return period_of(highest_semitone, 0, amiga);
-    if (s < 0) s = 0;
-    return period_of(s, sixteenth, amiga);
+    const int tune = sixteenths(finetune) + 16; // 0..31
+    int low = 0, high = 8 * 12 * 16;
+    for (int i = 0; i < 8; ++i) {
+        const int middle = ((low + high) >> 1) & ~15;
+        if (period >= table_period(std::max(0, middle + tune - 8), amiga))
+            high = middle;
+        else
+            low = middle;
+    }
+    int entry = low + tune + 16 * semitones;
+    if (entry >= 8 * 12 * 16 + 15 - 1) entry = 8 * 12 * 16 + 16 - 1;
+    return table_period(entry, amiga);
 }
 
 double period_hz(std::int32_t period, bool amiga) {
-    if (period <= 0) return 0.0;
-    if (amiga) return 8363.0 * 1712.0 / period;
-    return 8363.0 * std::exp2((4608.0 - period) / 768.0);
+    // Periods are 16-bit; 0 means no sound.
+    const auto p = static_cast<std::uint32_t>(period) & 0xFFFF;
+    if (p == 0) return 0.0;
+    if (amiga) return 8363.0 * 1712.0 / p;
+    // 8363 Hz x 2^((4608 - period) / 768), as the tracker works it out: the distance below 9216
+    // (12 x 768, 16-bit) in whole 768ths and the rest, the whole part a shift to the right of 14
+    // less it. Below period 1 and above 9216 the distance wraps round and the shift with it (only
+    // its low five bits count), so such periods jump about in pitch (kept as the tracker has it).
+    static const std::array<double, 768> steps = [] {
+        std::array<double, 768> t{};
+        for (int i = 0; i < 768; ++i) t[i] = 8363.0 * 256.0 * std::exp2(i / 768.0);
+        return t;
+    }();
+    const std::uint32_t distance = (9216 - p) & 0xFFFF;
+    const int shift = static_cast<int>(14 - distance / 768) & 31;
+    return std::ldexp(steps[distance % 768], -shift);
 }
 
 int half_sine(int step) {

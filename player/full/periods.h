@@ -9,8 +9,8 @@ namespace korvan::full {
 // The period of `note` (1 = C-0, the sample's relative note already added; 1..119) for a sample of
 // this fine-tune (-128..127, of which only the top five bits count).
 std::int32_t note_period(int note, int finetune, bool amiga);
-// The period `semitones` above the semitone nearest to `period` (arpeggio, glissando): never above
-// B-7 of an untuned sample.
+// The period `semitones` above the semitone nearest to `period` (arpeggio, glissando), a period
+// halfway between two going to the lower: never as high as C-8.
 std::int32_t semitones_above(std::int32_t period, int semitones, int finetune, bool amiga);
 // Sample values a second that a period asks for; 0 for periods that mean no sound.
 double period_hz(std::int32_t period, bool amiga);

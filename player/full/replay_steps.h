@@ -35,10 +35,14 @@ inline std::int16_t clamp_pan(int p) {
     return static_cast<std::int16_t>(p < 0 ? 0 : p > 255 ? 255 : p);
 }
 
-// The volume a row or a slide sets, kept and sent alike; the panning, kept inside its range.
+// The volume a row or an effect sets, kept and sent alike: the card moves to it at once. (What an
+// instrument's envelope, its fade-out, tremolo and the global volume change moves across the
+// tick instead, as the tracker moves it.)
 inline void set_volume(FullChannel& ch, int v) {
     ch.volume = ch.out_volume = clamp_volume(v);
+    ch.quick_volume = true;
 }
+// The panning, kept inside its range.
 inline void set_pan(FullChannel& ch, int p) {
     ch.pan = clamp_pan(p);
 }

@@ -34,24 +34,66 @@ struct CardVoice {
 CardVoice voices[max_channels];
 int channel_voice[max_channels];
 
+// Each channel's loudness and period as last turned into a card level and a frequency control:
+// most ticks change neither, and turning them costs a logarithm and a power.
+struct Turned {
+    double loudness = -1.0;
+    int master = -1;
+    std::uint16_t level = 0;
+    std::int32_t period = -1;
+    std::uint32_t control = 0;
+};
+Turned turned[max_channels];
+
+std::uint16_t level_of(int c, double loudness) {
+    Turned& t = turned[c];
+    const int master = Mastervolume.load();
+    if (loudness != t.loudness || master != t.master) {
+        t.loudness = loudness;
+        t.master = master;
+        t.level = card_level(loudness);
+    }
+    return t.level;
+}
+
+std::uint32_t control_of(int c, std::int32_t period) {
+    Turned& t = turned[c];
+    if (period != t.period) {
+        t.period = period;
+        t.control = frequency_control(period_hz(period, song.amiga_periods));
+    }
+    return t.control;
+}
+
 // The card steps its voices about 19294 times a second with 32 of them active.
 constexpr double card_frames_per_second = 617400.0 / 32;
 
-// Volume changes reach the card as ramps of about a millisecond, a whole number of levels each
-// card frame. The tracker spreads a change across the whole tick, but the card mixes a ramping
-// voice at several times the cost of a steady one, and a millisecond is enough to keep a change
-// from clicking. A fall to silence goes fast, like a cut.
-constexpr double ramp_frames = card_frames_per_second * 0.001;
-std::uint8_t rate_for(int from, int to) {
-    if (to == 0) return fade_rate;
-    return static_cast<std::uint8_t>(
-        std::clamp(std::ceil(std::abs(to - from) / ramp_frames), 1.0, 63.0));
+// A volume that a row or an effect sets (a new volume, a slide, a cut, a key-off, tremor) reaches
+// the card by a ramp of about a millisecond, a whole number of levels each card frame: enough to
+// keep it from clicking. What envelopes, fade-outs, tremolo and the global volume change moves
+// evenly across the tick, as the tracker moves it: a ramp at the finest of the card's four speeds
+// (a step every 1, 8, 64 or 512 frames) that ends within the tick. (The tracker moves slides
+// across the tick too, but a ramping voice costs the card more than a steady one, and slides are
+// common.)
+constexpr double quick_frames = card_frames_per_second * 0.001;
+std::uint8_t rate_for(int from, int to, bool quick) {
+    const int distance = std::abs(to - from);
+    if (quick) {
+        if (to == 0) return fade_rate;
+        return static_cast<std::uint8_t>(std::clamp(std::ceil(distance / quick_frames), 1.0, 63.0));
+    }
+    const double per_frame = distance / (card_frames_per_second * tick_seconds() * 0.9);
+    for (int bank = 3; bank >= 0; --bank) {
+        const double step = std::ceil(per_frame * (1 << (3 * bank)));
+        if (step <= 63) return static_cast<std::uint8_t>((bank << 6) | std::max(1, int(step)));
+    }
+    return 63;
 }
 
-void move_level(int v, std::uint16_t level) {
+void move_level(int v, std::uint16_t level, bool quick) {
     CardVoice& cv = voices[v];
     if (cv.level == level) return;
-    UltraRampVolume(v, cv.level, level, rate_for(cv.level, level));
+    UltraRampVolume(v, cv.level, level, rate_for(cv.level, level, quick));
     cv.level = level;
 }
 
@@ -98,7 +140,7 @@ void start_voice(int c, FullChannel& ch) {
     int v = channel_voice[c];
     if (!playable(ch)) {
         // Nothing to play (or an offset past the end): the channel falls silent.
-        move_level(v, 0);
+        move_level(v, 0, true);
         ch.sounding = false;
         return;
     }
@@ -132,9 +174,9 @@ void start_voice(int c, FullChannel& ch) {
     }
     UltraPrimeVoice(v, begin, start, end, mode, 0, s.Is_16Bit);
     voices[v].control = ~0u;
-    set_frequency(v, frequency_control(period_hz(ch.final_period, song.amiga_periods)));
+    set_frequency(v, control_of(c, ch.final_period));
     set_pan(v, pan_position(ch.final_pan));
-    const std::uint16_t level = card_level(ch.final_volume);
+    const std::uint16_t level = level_of(c, ch.final_volume);
     const auto from = static_cast<std::uint16_t>(std::max(0, level - attack_depth) & ~15);
     UltraRampVolume(v, from, level, attack_rate);
     voices[v].level = level;
@@ -168,6 +210,7 @@ int voice_of_channel(int c) {
 
 void reset_voices() {
     for (CardVoice& v : voices) v = CardVoice{};
+    for (Turned& t : turned) t = Turned{};
     for (int c = 0; c < max_channels; ++c) {
         channel_voice[c] = c;
         voices[c].owner = c < song.channels ? c : -1;
@@ -184,13 +227,15 @@ void voice_step() {
             start_voice(c, ch);
         } else {
             const int v = channel_voice[c];
-            move_level(v, ch.sounding ? card_level(ch.final_volume) : 0);
+            move_level(v, ch.sounding ? level_of(c, ch.final_volume) : 0,
+                       ch.quick_volume || !ch.sounding);
             if (ch.sounding) {
-                set_frequency(v, frequency_control(period_hz(ch.final_period, song.amiga_periods)));
+                set_frequency(v, control_of(c, ch.final_period));
                 set_pan(v, pan_position(ch.final_pan));
             }
         }
         ch.start = false;
+        ch.quick_volume = false;
         Channel[c].volume =
             static_cast<std::int16_t>(std::lround(ch.sounding ? ch.final_volume * 64 : 0));
     }

@@ -79,11 +79,12 @@ TEST_F(FullPitch, EffectsTickByTick) {
          {C4, 1},
          {0, 0, 0, 0x0E, 0x5F},
          {4608, 4608, 4608, 4608, 4608, 4608}},
-        // Glissando: the slide goes on underneath, the pitch rounds to the nearest semitone.
+        // Glissando: the slide goes on underneath, the pitch rounds to the nearest semitone; 4576
+        // and 4512 lie halfway and go to the lower note.
         {"E3 then 3",
          {C4, 1, 0, 0x0E, 0x31},
          {D4, 0, 0, 0x03, 0x08},
-         {4608, 4544, 4544, 4480, 4480, 4480}},
+         {4608, 4608, 4544, 4544, 4480, 4480}},
         {"note 96 plays", {0, 0}, {96, 1}, {1600, 1600, 1600, 1600, 1600, 1600}},
     };
     for (const Case& c : cases) {
