@@ -84,10 +84,13 @@ void upper_case(char* name) {
 }
 
 int choose_format(const char* upper_cased_name) {
-    static constexpr const char* extensions[] = {".GIF", ".LBM", ".PCX", ".TGA"};
+    static constexpr struct {
+        const char* extension;
+        int format;
+    } extensions[] = {{".GIF", 0}, {".LBM", 1}, {".PCX", 2}, {".TGA", 3}, {".PNG", 4}, {".IFF", 1}};
     NameParts parts = split_name(upper_cased_name);
-    for (int format = 0; format < 4; ++format)
-        if (std::strcmp(parts.extension, extensions[format]) == 0) return format;
+    for (const auto& e : extensions)
+        if (std::strcmp(parts.extension, e.extension) == 0) return e.format;
     return -1;
 }
 

@@ -36,7 +36,8 @@ void derive_output_names(const char* input_file, const char* raw_file, const cha
 // The letters a to z become A to Z; every other byte stays.
 void upper_case(char* name);
 
-// 0 GIF, 1 LBM, 2 PCX, 3 TGA by the extension of an upper-cased name; -1 for anything else.
+// 0 GIF, 1 LBM (.LBM or .IFF), 2 PCX, 3 TGA, 4 PNG by the extension of an upper-cased name; -1
+// for anything else.
 int choose_format(const char* upper_cased_name);
 
 } // namespace brix

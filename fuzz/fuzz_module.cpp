@@ -1,9 +1,11 @@
-// Loads arbitrary bytes as a module, as the player loads a file named on its command line, then
-// plays what was loaded for 2,000 ticks, reading rows often.
+// Loads arbitrary bytes as a module, as the player loads a file named on its command line, makes
+// the song report of --info, then plays what was loaded for 2,000 ticks, reading rows often, and
+// 2,000 ticks of the full replay.
 //
 // The song memory is limited to the placeholders plus the input's size, so that the out-of-memory
 // errors are reached too. A numbered error ends the run quietly only when the song memory really
-// refused a buffer; any other error would be a fault and aborts.
+// refused a buffer, or when the input does not begin as an XM module; any other error would be a
+// fault and aborts.
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -17,7 +19,9 @@
 #include "player/app/startup.h"
 #include "player/clock/tempo.h"
 #include "player/clock/timer.h"
+#include "player/full/full_player.h"
 #include "player/gf1/gus.h"
+#include "player/info/song_report.h"
 #include "player/replay/channel.h"
 #include "player/song/instrument_table.h"
 #include "player/song/song_memory.h"
@@ -33,6 +37,7 @@ std::size_t refusals_before = 0;
 void on_korerror(std::int32_t number) {
     bool out_of_memory = number >= 2 && number <= 4;
     if (out_of_memory && korvan::song_memory_refusals() > refusals_before) throw Refused{};
+    if (number == 5) throw Refused{}; // not an XM module: refused before anything is read
     std::abort();
 }
 
@@ -80,6 +85,19 @@ void play(int ticks) {
     }
 }
 
+// The full replay's ticks, with the skip key now and then.
+void play_full(int ticks) {
+    using namespace korvan;
+    full::prepare_song();
+    for (int tick = 0; tick < ticks; ++tick) {
+        full::replay_tick();
+        if (tick % 97 == 96) {
+            Songpos -= 2;
+            Break_The_Pattern = 1;
+        }
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -105,6 +123,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const Refused&) {
         return 0;
     }
+    korvan::info::report_lines(korvan::info::report_loaded_song()); // what --info prints
     play(2000);
+    play_full(2000);
     return 0;
 }

@@ -7,6 +7,7 @@
 
 #include "converter/readers/pixel_buffer.h"
 #include "converter/readers/readers.h"
+#include "converter/readers/rgb_picture.h"
 
 template <class Decode>
 int fuzz_reader(Decode decode, const std::uint8_t* data, std::size_t size) {
@@ -22,5 +23,22 @@ int fuzz_reader(Decode decode, const std::uint8_t* data, std::size_t size) {
     }
     if (result != 1 && pixels) std::abort(); // a failure hands out no buffer
     std::free(pixels);
+    return 0;
+}
+
+// The same for a true-colour reader.
+template <class Decode>
+int fuzz_rgb_reader(Decode decode, const std::uint8_t* data, std::size_t size) {
+    brix::ByteSource in(data, size);
+    brix::RgbPicture picture;
+    int result = decode(in, picture);
+    if (result == 1) {
+        if (!picture.rgb) std::abort();
+        volatile std::uint8_t edge =
+            picture.rgb.get()[3 * brix::pixel_count(picture.width, picture.height) - 1];
+        (void)edge;
+    } else if (picture.rgb) {
+        std::abort();
+    }
     return 0;
 }

@@ -20,7 +20,9 @@
 #include "player/app/options.h"
 #include "player/app/startup.h"
 #include "player/gf1/gus.h"
+#include "player/info/song_info.h"
 #include "player/replay/channel.h"
+#include "player/song/xm_loader.h"
 #include "player/song/xm_records.h"
 
 namespace {
@@ -33,6 +35,23 @@ std::unique_ptr<pc::host::PortTrace> trace;
 // Runs at exit before the machine goes away: the audio thread runs the machine's clock.
 void stop_output() {
     if (output) output->stop();
+}
+
+// A song whose file ends early plays as far as it goes, and the user is told so on standard
+// error: at once, or, where that would land on the playing screen, once the terminal is back.
+std::string damaged_note;
+
+void tell_damaged() {
+    if (damaged_note.empty()) return;
+    std::fputs(damaged_note.c_str(), stderr);
+    damaged_note.clear();
+}
+
+void note_if_damaged(const std::string& module, bool screen_shown) {
+    if (!korvan::module_ended_early()) return;
+    damaged_note =
+        "korvan: " + module + " ends early: the song is damaged; playing what it holds\n";
+    if (!screen_shown || !isatty(STDERR_FILENO)) tell_damaged();
 }
 
 std::string minutes_and_seconds(double seconds) {
@@ -57,7 +76,9 @@ int play(const korvan::Options& options) {
         std::fprintf(stderr, "korvan: no sound device (%s); playing silently\n",
                      why_silent.c_str());
     std::string why_no_screen;
-    if (!pc::host::attach_terminal(pc::machine(), &why_no_screen) && isatty(STDOUT_FILENO))
+    std::atexit(tell_damaged); // before the terminal's own clean-up, so that it runs after it
+    bool screen_shown = pc::host::attach_terminal(pc::machine(), &why_no_screen);
+    if (!screen_shown && isatty(STDOUT_FILENO))
         std::fprintf(stderr, "korvan: %s; playing without the screen\n", why_no_screen.c_str());
     // The screen shows the row being heard, not the one the machine has just made.
     pc::host::follow_sound(
@@ -70,6 +91,7 @@ int play(const korvan::Options& options) {
     output->start();
     std::atexit(stop_output);
     korvan::start_up(options.module.c_str());
+    note_if_damaged(options.module, screen_shown);
     if (options.seconds) {
         auto limit = std::chrono::duration<double>(*options.seconds);
         pc::host::press_escape_at(
@@ -150,6 +172,7 @@ int render(const korvan::Options& options) {
     if (to_pipe) pc::machine().set_console_file(stderr);
     catch_stop_signals();
     korvan::start_up(options.module.c_str());
+    note_if_damaged(options.module, false);
     ProgressBar bar(options.seconds);
     korvan::SongRender job;
     job.path = options.render_path;
@@ -221,6 +244,7 @@ int main(int argc, char** argv) {
                      options.error.c_str());
         return 1;
     }
+    if (options.info) return korvan::info::print_song_info(options.module.c_str());
     if (!start_trace(options.trace_path)) return 1;
     int status = options.render_path.empty() ? play(options) : render(options);
     stop_output();

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "pc/host/audio.h"
+#include "player/full/full_player.h"
 #include "player/replay/channel.h"
 
 namespace korvan {
@@ -13,6 +14,7 @@ SongEnd::SongEnd(unsigned times) : times_left_(times > 0 ? times : 1) {
 }
 
 bool SongEnd::reached() {
+    if (full::song_over == 1) return reached_ = true; // the full replay stopped the song
     if (reached_ || row_changed == 0) return reached_;
     row_changed = 0;
     // A row was read. When the one before moved the play to a position played already, this was

@@ -8,7 +8,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-600}
 shift || true
-formats=("${@:-gif lbm pcx tga}")
+formats=("${@:-gif lbm pcx tga png ilbm}")
 formats=(${formats[*]})
 samples=$(mktemp -d)
 trap 'rm -rf "$samples"' EXIT

@@ -7,12 +7,13 @@
 #   deb:   build, and what `make deb` needs
 set -euo pipefail
 
+# brix's PNG and colour libraries are among what configuring needs.
 run_pkgs=(cmake g++ ninja-build pkg-config make
-          libsdl2-dev libsndfile1-dev libncurses-dev)
+          libsdl2-dev libsndfile1-dev libncurses-dev libpng-dev libimagequant-dev)
 build_pkgs=(libgif-dev libgtest-dev libgmock-dev libbenchmark-dev)
-test_pkgs=(tmux pulseaudio sox man-db dpkg-dev)
+test_pkgs=(tmux pulseaudio sox man-db dpkg-dev python3-pil)
 deb_pkgs=(dpkg-dev)
-bench_pkgs=(xmp openmpt123 valgrind hyperfine)
+bench_pkgs=(xmp openmpt123 valgrind imagemagick giflib-tools hyperfine pngcheck netpbm python3-numpy)
 fuzz_pkgs=(clang libclang-rt-dev)
 
 want=("${run_pkgs[@]}")

@@ -80,9 +80,7 @@ int decode_gif(ByteSource& in, std::uint8_t** pixels, std::uint8_t* palette, std
     for (bool more = true; more;) {
         switch (in.get()) {
         case -1:
-            // Cut off without its trailer: good only when the image is complete.
-            if (!have_image) return gif::bad_image_data;
-            more = false;
+            more = false; // cut off without its trailer: good when the image is complete
             break;
         case 0x21:
             if (int result = gif_skip_extension(in); result != gif::ok) return result;
@@ -103,12 +101,14 @@ int decode_gif(ByteSource& in, std::uint8_t** pixels, std::uint8_t* palette, std
         case 0x00:
             // The terminator of the image data; the byte after it (normally the trailer) ends
             // the reading, so a further frame of an animation is never looked at (deliberate).
-            if (in.get() < 0 && !have_image) return gif::bad_image_data;
+            in.get();
             more = false;
             break;
         default: break; // stray bytes between blocks are passed over
         }
     }
+    // A GIF without an image holds no picture to convert: a damaged file.
+    if (!have_image) return gif::bad_image_data;
     *pixels = buffer.release();
     *width = static_cast<std::int32_t>(image.width);
     *height = static_cast<std::int32_t>(image.height);

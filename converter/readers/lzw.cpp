@@ -1,6 +1,7 @@
 #include "converter/readers/lzw.h"
 
 #include <algorithm>
+#include <bit>
 #include <limits>
 
 namespace brix {
@@ -85,10 +86,11 @@ LzwResult lzw_decode(ByteSource& in, PixelSink& out) {
     int code_size = root_size + 1;
     int next_free = first_free;
     int size_limit = 1 << code_size;
-    // Deliberate: a stream that does not begin with a clear code makes an entry (prefix 0) from
-    // its very first code, where the usual decoders make none.
     int old_code = 0;
     std::uint8_t first_char = 0;
+    // The first code of the stream, like the first after a clear code, stands alone: it makes no
+    // table entry, since there is no previous string to extend.
+    bool after_clear = true;
     // Until a code points past the next free entry, every prefix chain runs down to a root and
     // the kept lengths are exact; strings are then written straight into the picture.
     bool lengths_exact = true;
@@ -107,8 +109,12 @@ LzwResult lzw_decode(ByteSource& in, PixelSink& out) {
     auto next_code = [&]() -> int {
         if (bits < code_size) {
             if (end - pos >= 8) {
-                std::uint64_t word = 0;
-                for (int i = 7; i >= 0; --i) word = word << 8 | pos[i];
+                std::uint64_t word;
+                std::memcpy(&word, pos, sizeof word);
+                if constexpr (std::endian::native == std::endian::big) {
+                    word = 0; // the bytes in their order of significance
+                    for (int i = 7; i >= 0; --i) word = word << 8 | pos[i];
+                }
                 bit_buffer |= word << bits;
                 pos += (63 - bits) >> 3;
                 bits |= 56;
@@ -148,11 +154,11 @@ LzwResult lzw_decode(ByteSource& in, PixelSink& out) {
             next_free = first_free;
             size_limit = 1 << code_size;
             lengths_exact = true;
-            do {
-                c = next_code();
-                if (c < 0) return LzwResult::truncated;
-            } while (c == clear_code);
-            if (c == end_code) break;
+            after_clear = true;
+            continue;
+        }
+        if (after_clear) {
+            after_clear = false;
             if (c >= next_free) c = 0; // no string can stand there yet
             old_code = c;
             first_char = static_cast<std::uint8_t>(c);

@@ -1,9 +1,13 @@
 // PCX, 8 bits per pixel in one plane: run-length coded scan lines, then the 256-colour palette
-// block (the byte 12 and 768 bytes of red, green, blue).
+// block (the byte 12 and 768 bytes of red, green, blue). True-colour PCX (8 bits in each of three
+// planes, a scan line holding the red, the green and the blue plane in turn) on request.
+#include <memory>
+
 #include "converter/readers/byte_order.h"
 #include "converter/readers/pcx_rle.h"
 #include "converter/readers/pixel_buffer.h"
 #include "converter/readers/readers.h"
+#include "converter/readers/rgb_picture.h"
 
 namespace brix {
 
@@ -20,8 +24,8 @@ bool read_palette_block(ByteSource& in, std::uint8_t* palette) {
 }
 
 // The palette block ends the file; writers may leave stray bytes before it, so it is first
-// looked for at the end, then right after the last pixel. A file without one keeps the
-// caller's palette.
+// looked for at the end, then right after the last pixel. A file with another byte there keeps
+// the caller's palette.
 int read_palette(ByteSource& in, std::uint8_t* palette) {
     std::uint64_t after_pixels = in.position();
     if (in.size_known() && in.remaining() >= palette_block_size) {
@@ -30,31 +34,78 @@ int read_palette(ByteSource& in, std::uint8_t* palette) {
             return read_palette_block(in, palette) ? pcx::ok : pcx::truncated;
         in.seek(after_pixels);
     }
-    if (in.get() != palette_marker) return pcx::ok;
+    int marker = in.get();
+    // A file that ends right after its pixels has lost its palette block.
+    if (marker < 0) return pcx::truncated;
+    if (marker != palette_marker) return pcx::ok;
     return read_palette_block(in, palette) ? pcx::ok : pcx::truncated;
 }
 
+struct Layout {
+    std::int32_t width;
+    std::int32_t height;
+    std::uint64_t line; // stored bytes of one plane of a scan line
+};
+
+// The size from the edges, and the stored scan lines: bytes-per-line bytes for each plane when
+// that covers the width (the surplus is dropped); a smaller value cannot be right, and the data
+// is then read as one stream of pixels.
+int lay_out(ByteSource& in, const std::uint8_t* header, std::uint64_t planes, Layout& layout) {
+    layout.width = le16(header + 8) - le16(header + 4) + 1;
+    layout.height = le16(header + 10) - le16(header + 6) + 1;
+    if (pixel_count(layout.width, layout.height) == 0) return pcx::no_memory;
+    std::uint64_t bytes_per_line = le16(header + 66);
+    std::uint64_t width = static_cast<std::uint64_t>(layout.width);
+    layout.line = bytes_per_line >= width ? bytes_per_line : width;
+    // Two bytes give at most 63 pixels: a file shorter than that bound ends inside its pixels.
+    if (in.remaining() <
+        (layout.line * planes * static_cast<std::uint64_t>(layout.height) + 31) / 32)
+        return pcx::truncated;
+    return pcx::ok;
+}
+
 } // namespace
+
+int decode_pcx_rgb(ByteSource& in, RgbPicture& picture) {
+    std::uint8_t header[128];
+    if (!in.read_exact(header, sizeof header)) return pcx::truncated;
+    if (header[3] != 8 || header[65] != 3) return pcx::not_8bit;
+    Layout layout;
+    if (int result = lay_out(in, header, 3, layout); result != pcx::ok) return result;
+    const std::size_t w = static_cast<std::size_t>(layout.width);
+    PixelBuffer buffer = allocate_pixels(pixel_count(layout.width, layout.height) * 3, false);
+    if (!buffer) return pcx::no_memory;
+    const std::size_t line = static_cast<std::size_t>(layout.line);
+    auto planes = std::make_unique<std::uint8_t[]>(line * 3);
+    PcxRunDecoder runs;
+    std::uint8_t* out = buffer.get();
+    for (std::int32_t y = 0; y < layout.height; ++y) {
+        if (!runs.unpack(in, planes.get(), line * 3)) return pcx::truncated;
+        for (std::size_t x = 0; x < w; ++x) {
+            *out++ = planes[x];
+            *out++ = planes[line + x];
+            *out++ = planes[2 * line + x];
+        }
+    }
+    picture.rgb = std::move(buffer);
+    picture.width = layout.width;
+    picture.height = layout.height;
+    return pcx::ok;
+}
 
 int decode_pcx(ByteSource& in, std::uint8_t** pixels, std::uint8_t* palette, std::int32_t* width,
                std::int32_t* height) {
     *pixels = nullptr;
     std::uint8_t header[128];
     if (!in.read_exact(header, sizeof header)) return pcx::truncated;
+    if (header[3] == 8 && header[65] == 3) return pcx::true_colour;
     if (header[3] != 8 || header[65] != 1) return pcx::not_8bit;
-    std::int32_t w = le16(header + 8) - le16(header + 4) + 1;
-    std::int32_t h = le16(header + 10) - le16(header + 6) + 1;
-    std::uint64_t count = pixel_count(w, h);
-    if (count == 0) return pcx::no_memory;
-
-    // Scan lines of bytes-per-line bytes when that covers the width; their surplus is dropped.
-    // A smaller value cannot be right, and the data is then read as one stream of pixels.
-    std::uint64_t bytes_per_line = static_cast<std::uint64_t>(le16(header + 66));
-    std::uint64_t line = bytes_per_line >= static_cast<std::uint64_t>(w)
-                             ? bytes_per_line
-                             : static_cast<std::uint64_t>(w);
-    // Two bytes give at most 63 pixels: a file shorter than that bound ends inside its pixels.
-    if (in.remaining() < (line * static_cast<std::uint64_t>(h) + 31) / 32) return pcx::truncated;
+    Layout layout;
+    if (int result = lay_out(in, header, 1, layout); result != pcx::ok) return result;
+    const std::int32_t w = layout.width;
+    const std::int32_t h = layout.height;
+    const std::uint64_t count = pixel_count(w, h);
+    const std::uint64_t line = layout.line;
 
     PixelBuffer buffer = allocate_pixels(count, false);
     if (!buffer) return pcx::no_memory;

@@ -1,4 +1,4 @@
-// The four image readers. Each one opens its file in mode "rb", allocates the pixel buffer (width x
+// The image readers. Each one opens its file in mode "rb", allocates the pixel buffer (width x
 // height bytes, rows top down, one palette index per pixel), writes the colours it finds into the
 // caller's 768-byte palette as 6-bit VGA values, and reports the size. The result is 1 on success
 // or a negative code that each reader numbers itself. A failing reader keeps nothing: its file is
@@ -30,17 +30,18 @@ inline constexpr int cannot_open = -1;
 inline constexpr int not_form = -2;
 inline constexpr int unknown_type = -3; // FORM type neither PBM nor ILBM
 inline constexpr int no_memory = -4;
-inline constexpr int damaged = -5;    // ends before or inside its BODY; BODY before BMHD
-inline constexpr int bad_planes = -6; // not 8 planes
-inline constexpr int planar = -7;     // FORM type ILBM
+inline constexpr int damaged = -5;     // ends before or inside its BODY; BODY before BMHD
+inline constexpr int bad_planes = -6;  // PBM of other than 8 planes, ILBM of other than 1 to 8
+inline constexpr int screen_mode = -8; // an ILBM in hold-and-modify or extra-half-brite mode
 } // namespace lbm
 
 namespace pcx {
 inline constexpr int ok = 1;
 inline constexpr int cannot_open = -1;
 inline constexpr int no_memory = -2;
-inline constexpr int not_8bit = -3;  // not 8 bits per pixel in one plane
-inline constexpr int truncated = -4; // ends inside its header, pixel data or palette block
+inline constexpr int not_8bit = -3;    // not 8 bits per pixel in one plane
+inline constexpr int truncated = -4;   // ends inside its header, pixel data or palette block
+inline constexpr int true_colour = -5; // 8 bits in each of three planes: read by decode_pcx_rgb
 } // namespace pcx
 
 namespace tga {
@@ -57,6 +58,15 @@ inline constexpr int no_pixels = -8;      // a non-empty image whose file carrie
 inline constexpr int true_colour = -9;
 } // namespace tga
 
+namespace png {
+inline constexpr int ok = 1;
+inline constexpr int cannot_open = -1;
+inline constexpr int not_png = -2;     // no PNG signature
+inline constexpr int damaged = -3;     // a bad chunk, a checksum that fails, a cut stream
+inline constexpr int no_memory = -4;   // the pixels cannot be allocated
+inline constexpr int true_colour = -5; // true colour, or 16-bit grey: read by decode_png_rgb
+} // namespace png
+
 // The readers of the converter: file name, place for the pixel-buffer pointer, palette, places
 // for the width and the height.
 int read_gif(const char* name, std::uint8_t** pixels, std::uint8_t* palette, std::int32_t* width,
@@ -66,6 +76,8 @@ int read_lbm(const char* name, std::uint8_t** pixels, std::uint8_t* palette, std
 int read_pcx(const char* name, std::uint8_t** pixels, std::uint8_t* palette, std::int32_t* width,
              std::int32_t* height);
 int read_tga(const char* name, std::uint8_t** pixels, std::uint8_t* palette, std::int32_t* width,
+             std::int32_t* height);
+int read_png(const char* name, std::uint8_t** pixels, std::uint8_t* palette, std::int32_t* width,
              std::int32_t* height);
 
 // The same readers on an input that is already open (a file or a block of memory).
@@ -77,6 +89,15 @@ int decode_pcx(ByteSource& in, std::uint8_t** pixels, std::uint8_t* palette, std
                std::int32_t* height);
 int decode_tga(ByteSource& in, std::uint8_t** pixels, std::uint8_t* palette, std::int32_t* width,
                std::int32_t* height);
+int decode_png(ByteSource& in, std::uint8_t** pixels, std::uint8_t* palette, std::int32_t* width,
+               std::int32_t* height);
+
+// True-colour pictures, for the inputs the readers above name true colour: the picture in 8-bit
+// red, green, blue, and the reader's own codes.
+struct RgbPicture;
+int decode_pcx_rgb(ByteSource& in, RgbPicture& picture);
+int decode_tga_rgb(ByteSource& in, RgbPicture& picture);
+int decode_png_rgb(ByteSource& in, RgbPicture& picture);
 
 // The palette convention: a file's 8-bit component kept as its top 6 bits.
 inline std::uint8_t vga_component(std::uint8_t file_component) {
@@ -95,13 +116,13 @@ inline std::size_t read_vga_colours(ByteSource& in, std::size_t count, std::uint
     return got;
 }
 
-// What the readers do with a file: open it and decode it. All four number "cannot open" -1.
+// What the readers do with a file: open it and decode it. All number "cannot open" -1.
 using Decoder = int (*)(ByteSource& in, std::uint8_t** pixels, std::uint8_t* palette,
                         std::int32_t* width, std::int32_t* height);
 inline int open_and_decode(Decoder decode, const char* name, std::uint8_t** pixels,
                            std::uint8_t* palette, std::int32_t* width, std::int32_t* height) {
     static_assert(gif::cannot_open == -1 && lbm::cannot_open == -1 && pcx::cannot_open == -1 &&
-                  tga::cannot_open == -1);
+                  tga::cannot_open == -1 && png::cannot_open == -1);
     auto in = ByteSource::open_file(name);
     if (!in->is_open()) return -1;
     return decode(*in, pixels, palette, width, height);

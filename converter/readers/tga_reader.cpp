@@ -1,12 +1,15 @@
 // Truevision TGA, uncompressed and colour-mapped with 8-bit pixels, in any of the four screen
-// origins. The colour map may hold 15, 16, 24 or 32-bit entries.
+// origins. The colour map may hold 15, 16, 24 or 32-bit entries. Uncompressed true colour of 24
+// or 32 bits (the fourth byte, alpha, dropped) on request.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 #include "converter/readers/byte_order.h"
 #include "converter/readers/pixel_buffer.h"
 #include "converter/readers/readers.h"
+#include "converter/readers/rgb_picture.h"
 
 namespace brix {
 
@@ -81,7 +84,49 @@ bool read_pixels(ByteSource& in, const Header& header, std::uint8_t* pixels) {
     return true;
 }
 
+std::size_t map_entry_bytes(std::uint8_t entry_bits) {
+    return entry_bits == 15 ? 2 : (entry_bits + 7u) / 8u;
+}
+
 } // namespace
+
+int decode_tga_rgb(ByteSource& in, RgbPicture& picture) {
+    std::uint8_t bytes[18];
+    if (!in.read_exact(bytes, sizeof bytes)) return tga::truncated;
+    const Header header = parse_header(bytes);
+    if (header.image_type != true_colour_image) return tga::bad_type;
+    if (header.pixel_depth != 24 && header.pixel_depth != 32) return tga::bad_depth;
+    std::uint64_t map_bytes =
+        header.map_type == 1 ? std::uint64_t{header.map_length} * map_entry_bytes(header.entry_bits)
+                             : 0;
+    if (in.skip(header.id_length + map_bytes) != header.id_length + map_bytes)
+        return tga::truncated;
+    const std::uint64_t count = pixel_count(header.width, header.height);
+    if (count == 0) return tga::no_pixels;
+    const std::size_t stored = header.pixel_depth / 8u;
+    if (in.remaining() < count * stored) return tga::truncated;
+    PixelBuffer buffer = allocate_pixels(count * 3, false);
+    if (!buffer) return tga::no_memory;
+    const std::size_t w = header.width;
+    const std::size_t h = header.height;
+    auto row_bytes = std::make_unique<std::uint8_t[]>(w * stored);
+    for (std::size_t r = 0; r < h; ++r) {
+        if (!in.read_exact(row_bytes.get(), w * stored)) return tga::truncated;
+        std::size_t row = header.descriptor & top_row_first ? r : h - 1 - r;
+        std::uint8_t* dst = buffer.get() + row * w * 3;
+        const std::uint8_t* src = row_bytes.get();
+        for (std::size_t x = 0; x < w; ++x, src += stored) {
+            std::size_t column = header.descriptor & right_to_left ? w - 1 - x : x;
+            dst[3 * column] = src[2]; // stored blue, green, red
+            dst[3 * column + 1] = src[1];
+            dst[3 * column + 2] = src[0];
+        }
+    }
+    picture.rgb = std::move(buffer);
+    picture.width = static_cast<std::int32_t>(header.width);
+    picture.height = static_cast<std::int32_t>(header.height);
+    return tga::ok;
+}
 
 int decode_tga(ByteSource& in, std::uint8_t** pixels, std::uint8_t* palette, std::int32_t* width,
                std::int32_t* height) {

@@ -1,6 +1,7 @@
 #include "player/app/korerror.h"
 
 #include <cstdlib>
+#include <iterator>
 #include <string_view>
 
 #include "pc/dos.h"
@@ -24,7 +25,10 @@ constexpr std::string_view messages[] = {
     "korvan\xFE] ERROR 003 : Out of memory loading Instrument Data ... \n",
     "[\xFE"
     "korvan\xFE] ERROR 004 : Out of memory loading Sample Data ... \n",
+    "[\xFE"
+    "korvan\xFE] ERROR 005 : Not an XM module \n",
 };
+constexpr auto last_error = static_cast<std::int32_t>(std::size(messages)) - 1;
 constexpr std::string_view usage = "USAGE: korvan [MODULENAME.XM]\n\n";
 
 } // namespace
@@ -35,7 +39,7 @@ void set_korerror_hook(KorerrorHook h) {
 
 void korerror(std::int32_t errornumber) {
     if (errornumber == 0) dos::console_write(syntax_lead);
-    if (errornumber >= 0 && errornumber <= 4) dos::console_write(messages[errornumber]);
+    if (errornumber >= 0 && errornumber <= last_error) dos::console_write(messages[errornumber]);
     if (errornumber == 0) dos::console_write(usage);
     if (hook) hook(errornumber);
     std::exit(1);

@@ -5,7 +5,7 @@
 
 namespace korvan {
 
-// Prints the numbered message (0 to 4) on the console and ends the program with status 1.
+// Prints the numbered message (0 to 5) on the console and ends the program with status 1.
 [[noreturn]] void korerror(std::int32_t errornumber);
 
 // Tests and the fuzzer watch the errors: the hook runs after the message and before the exit, and

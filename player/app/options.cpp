@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "player/app/startup.h"
+
 namespace korvan {
 
 namespace {
@@ -62,6 +64,14 @@ Options parse_options(int argc, const char* const* argv) {
             options.verbose = true;
             continue;
         }
+        if (argument == "--full") {
+            options.full = true;
+            continue;
+        }
+        if (argument == "--info") {
+            options.info = true;
+            continue;
+        }
         std::string name(argument.substr(0, argument.find('=')));
         if (name != "--render" && name != "--seconds" && name != "--rate" && name != "--trace" &&
             name != "--loops")
@@ -100,6 +110,7 @@ Options parse_options(int argc, const char* const* argv) {
                 options.trace_path = value;
         }
     }
+    choose_replay(options.full ? Replay::full : Replay::standard);
     return options;
 }
 
@@ -114,6 +125,8 @@ const char* usage_text() {
            "terminal.\n"
            "\n"
            "Options, after the module name:\n"
+           "  --full                     play everything the tracker plays, the way it plays it\n"
+           "                             (without it: the player's own replay rules, as ever)\n"
            "  --render OUT.wav|OUT.flac  write the song to a sound file instead of playing it;\n"
            "  --render -                 - writes WAV (16-bit stereo) to standard output\n"
            "  --loops N                  a render goes N times through the song (1)\n"
@@ -123,6 +136,9 @@ const char* usage_text() {
            "  --trace FILE               write every port access of the player to FILE\n"
            "  --verbose                  say which sound device plays, and what the sound\n"
            "                             libraries said while it was opened\n"
+           "  --info                     print what the song is and needs, without playing it:\n"
+           "                             its length, the card memory, and what the default\n"
+           "                             replay does not play as written\n"
            "\n"
            "Keys while playing: + and - master volume, v one order position on, z two back,\n"
            "i information screen, o a shell (exit returns), Esc quit.\n"

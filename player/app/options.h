@@ -1,10 +1,11 @@
 // The command line: the module name first, then options.
 //
-//   korvan MODULE.XM [--render OUT.wav|OUT.flac|-] [--loops N] [--seconds N] [--rate HZ]
+//   korvan MODULE.XM [--full] [--render OUT.wav|OUT.flac|-] [--loops N] [--seconds N] [--rate HZ]
 //                    [--trace FILE] [--verbose]
+//   korvan MODULE.XM --info
 //
 // The first argument is always the module name, passed on unchanged. Options come after it, as
-// "--name value" or "--name=value"; any other argument is ignored.
+// "--name value" or "--name=value", and --full and --info alone; any other argument is ignored.
 #pragma once
 
 #include <optional>
@@ -20,6 +21,8 @@ struct Options {
     std::string trace_path;        // empty: no trace
     unsigned loops = 1;            // a render without --seconds: times through the song
     bool verbose = false;          // say what the sound libraries said, and which device plays
+    bool full = false;             // the full replay instead of the standard one
+    bool info = false;             // print what the song is and needs instead of playing it
     std::string error;             // a known option with a missing or bad value
 };
 
@@ -30,7 +33,8 @@ inline constexpr unsigned max_loops = 1000;
 // The render path that means standard output.
 inline constexpr const char* standard_output = "-";
 
-// Reads argv[1] and what follows it; argc must be at least 2.
+// Reads argv[1] and what follows it; argc must be at least 2. Chooses the replay that start-up
+// will use (choose_replay).
 Options parse_options(int argc, const char* const* argv);
 
 // "-h" or "--help" as the first argument.

@@ -7,11 +7,14 @@ namespace korvan {
 
 namespace {
 
-// Down slides stop at 0 and up slides at 64; neither touches the other end.
-void slide_volume(Channel_Type& ch, int i, int delta) {
-    int v = ch.volume + delta;
-    if (delta < 0 && v < 0) v = 0;
-    if (delta > 0 && v > 64) v = 64;
+enum class Slide { down, up };
+
+// Down slides stop at 0 and up slides at 64, whatever the step: an up slide of 0 still brings a
+// sample's default volume above 64 down to 64. Neither touches the other end.
+void slide_volume(Channel_Type& ch, int i, Slide direction, int step) {
+    int v = direction == Slide::up ? ch.volume + step : ch.volume - step;
+    if (direction == Slide::down && v < 0) v = 0;
+    if (direction == Slide::up && v > 64) v = 64;
     ch.volume = static_cast<std::int16_t>(v);
     volume_out(i);
     ch.veffect = 0;
@@ -28,13 +31,13 @@ void process_volume_effects(word i) {
         ch.volume = static_cast<std::int16_t>(v - 0x10);
         volume_out(i); // veffect keeps its value
     } else if (v >= 0x60 && v <= 0x6F) {
-        slide_volume(ch, i, -4 * p);
+        slide_volume(ch, i, Slide::down, 4 * p);
     } else if (v >= 0x70 && v <= 0x7F) {
-        slide_volume(ch, i, 4 * p);
+        slide_volume(ch, i, Slide::up, 4 * p);
     } else if (v >= 0x80 && v <= 0x8F) {
-        slide_volume(ch, i, -p);
+        slide_volume(ch, i, Slide::down, p);
     } else if (v >= 0x90 && v <= 0x9F) {
-        slide_volume(ch, i, p);
+        slide_volume(ch, i, Slide::up, p);
     } else if (v >= 0xC0 && v <= 0xCF) {
         ch.pan_val = static_cast<std::int16_t>(4 * p);
         pan_out(i);

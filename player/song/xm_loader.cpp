@@ -42,6 +42,12 @@ constexpr const char* empty_sample = "[\xFE"
 // the reads and the real skips.
 std::uint64_t file_size = 0;
 std::uint64_t file_pos = 0;
+// Set when a block the file announces runs past its end.
+bool ended_early = false;
+
+// Every XM file begins with this text; trackers differ in its case.
+constexpr char xm_signature[] = "Extended Module: ";
+constexpr std::size_t xm_signature_length = sizeof xm_signature - 1;
 
 void show(const char* format, int number = 0) {
     char text[80] = {};
@@ -57,18 +63,26 @@ std::uint64_t bytes_left() {
     return file_pos < file_size ? file_size - file_pos : 0;
 }
 
+// The part of `n` bytes that the file still holds; asking for more finds the file cut short.
+std::uint64_t within_file(std::uint64_t n) {
+    if (n > bytes_left()) ended_early = true;
+    return std::min(n, bytes_left());
+}
+
 // Reads up to `n` bytes; a file that ends early supplies fewer, and the caller's bytes behind them
 // keep what they held.
 std::size_t read_bytes(void* to, std::uint64_t n) {
-    n = std::min(n, bytes_left());
+    n = within_file(n);
     if (n == 0) return 0;
     std::size_t got = std::fread(to, 1, static_cast<std::size_t>(n), file);
+    if (got < n) ended_early = true;
     file_pos += got;
     return got;
 }
 
 // Blocks are placed where the sizes stated in the file say; past the end nothing more is read.
 void seek_to(std::uint64_t at) {
+    if (at > file_size) ended_early = true;
     at = std::min(at, file_size);
     if (at == file_pos) return;
     if (fseeko(file, static_cast<off_t>(at), SEEK_SET) == 0)
@@ -78,7 +92,7 @@ void seek_to(std::uint64_t at) {
 }
 
 void skip_bytes(std::uint64_t n) {
-    seek_to(position() + std::min(n, bytes_left()));
+    seek_to(position() + within_file(n));
 }
 
 // A buffer for a block of `stated` bytes from the file: never larger than the bytes the file
@@ -86,12 +100,28 @@ void skip_bytes(std::uint64_t n) {
 // into it in `got`; it is at least `at_least` bytes long (plus the slack) whatever the file holds.
 std::uint8_t* read_block(std::uint64_t stated, std::size_t at_least, int error,
                          std::uint64_t& got) {
-    std::uint64_t wanted = std::min(stated, bytes_left());
+    std::uint64_t wanted = within_file(stated);
     std::uint8_t* buffer =
         song_alloc(static_cast<std::size_t>(std::max<std::uint64_t>(wanted, at_least)) + slack);
     if (!buffer) korerror(error);
     got = read_bytes(buffer, wanted);
     return buffer;
+}
+
+bool is_xm_signature(const char* text) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    for (std::size_t k = 0; k < xm_signature_length; ++k)
+        if (lower(text[k]) != lower(xm_signature[k])) return false;
+    return true;
+}
+
+// The file's first bytes, before anything else is read: a name that opens but cannot be read (a
+// directory) counts as not found, and a file that is no XM module is refused.
+void check_signature() {
+    char text[xm_signature_length];
+    std::size_t got = std::fread(text, 1, sizeof text, file);
+    if (std::ferror(file)) korerror(1);
+    if (got < sizeof text || !is_xm_signature(text)) korerror(5);
 }
 
 void read_song_header() {
@@ -162,7 +192,7 @@ sample_header* read_sample_header(dword hsize, std::uint8_t* buffer) {
 
 void read_sample_data(std::size_t n, std::size_t j, sample_header& h) {
     // A sample cut short by the end of the file keeps the bytes the file has.
-    h.sample_length = static_cast<dword>(std::min<std::uint64_t>(h.sample_length, bytes_left()));
+    h.sample_length = static_cast<dword>(within_file(h.sample_length));
     if (h.sample_length == 0) {
         show(empty_sample);
         return;
@@ -237,6 +267,7 @@ void read_instrument(std::size_t n) {
         std::fill(dropped_sample.begin(), dropped_sample.end(), 0);
         dropped_lengths.push_back(read_sample_header(hsize, dropped_sample.data())->sample_length);
     }
+    if (dropped_lengths.size() < count - kept_count) ended_early = true;
 
     for (std::size_t j = 0; j < kept_count; ++j) read_sample_data(n, j, *in.sheader[j]);
     for (dword length : dropped_lengths) skip_bytes(length);
@@ -249,13 +280,16 @@ void load_module(const char* modulename) {
     if (file) std::fclose(file); // only when a test loads a second song
     file = std::fopen(modulename, "rb");
     if (!file) korerror(1);
+    check_signature();
+    ended_early = false;
     file_size = 0;
     if (fseeko(file, 0, SEEK_END) == 0) {
         off_t end = ftello(file);
         file_size = end > 0 ? static_cast<std::uint64_t>(end) : 0;
     }
+    // Back to the start, where the song header begins.
     file_pos = file_size;
-    seek_to(0);
+    if (fseeko(file, 0, SEEK_SET) == 0) file_pos = 0;
 
     read_song_header();
     // Past the end of the file every further block reads as nothing and changes no record: of
@@ -275,6 +309,10 @@ void load_module(const char* modulename) {
 
     Songpos = 0;
     NewPattern(xmh.pat_table[0]);
+}
+
+bool module_ended_early() {
+    return ended_early;
 }
 
 } // namespace korvan

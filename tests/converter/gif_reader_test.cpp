@@ -149,15 +149,12 @@ TEST(GifReader, AShortDataStreamLeavesTheRestZero) {
     EXPECT_EQ(d.pixels, (Bytes{3, 3, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
 }
 
-TEST(GifReader, AFileWithoutAnImageIsEmpty) {
+TEST(GifReader, AFileWithoutAnImageIsDamaged) {
     for (const Bytes& ending :
          {Bytes{0x3B}, Bytes{0x00, 0x3B}, Bytes{0x21, 0xFE, 1, 'x', 0, 0x3B}}) {
         Decoded d = decode(Format::gif, gif(ending));
-        EXPECT_EQ(d.result, 1);
-        EXPECT_EQ(d.width, 0);
-        EXPECT_EQ(d.height, 0);
+        EXPECT_EQ(d.result, brix::gif::bad_image_data);
         EXPECT_FALSE(d.has_pixels);
-        EXPECT_EQ(d.palette, vga_palette(small.colours, 0xEE));
     }
 }
 

@@ -21,7 +21,8 @@ TEST(ImageRecord, LoadsThroughTheReaderAndReleases) {
         {"pic.gif", write_gif(picture, {.table_bits = 4, .root_size = 4}), brix::load_gif,
          brix::free_gif},
         {"pic.lbm", write_lbm(picture), brix::load_lbm, brix::free_lbm},
-        {"pic.pcx", write_pcx(picture, {.palette = false}), brix::load_pcx, brix::free_pcx},
+        {"pic.pcx", write_pcx(picture, {.palette = false, .stray_before_palette = {0}}),
+         brix::load_pcx, brix::free_pcx},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -82,12 +82,14 @@ TEST(LzwDecoder, DecodingRules) {
          R::ok,
          {0, 3}},
         {"the end code right after a clear", 2, {{4, 3}, {5, 3}}, R::ok, {}},
-        // Without a clear first, the first code already makes entry 6 (prefix 0): 6 is "0 1".
-        {"no clear code first (kept as the original decodes it)",
+        // Without a clear first, the first code stands alone as after a clear: 6 is then the
+        // next free entry, "1 1".
+        {"no clear code first", 2, {{1, 3}, {6, 3}, {5, 3}}, R::ok, {1, 1, 1}},
+        {"no clear code first, then an entry code past the table",
          2,
-         {{1, 3}, {6, 3}, {5, 4}},
+         {{7, 3}, {2, 3}, {6, 3}, {5, 4}},
          R::ok,
-         {1, 0, 1}},
+         {0, 2, 0, 2}},
         {"root size 9 takes 10-bit codes; pixels keep their low byte",
          9,
          {{512, 10}, {300, 10}, {65, 10}, {513, 10}},

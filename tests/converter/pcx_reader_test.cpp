@@ -85,13 +85,13 @@ TEST(PcxReader, ResultCodes) {
         int result;
         Bytes pixels;
     } cases[] = {
-        {"2 x 1", cat({header(0, 0, 1, 0), {5, 6}}), brix::pcx::ok, {5, 6}},
+        {"2 x 1", cat({header(0, 0, 1, 0), {5, 6}, palette_block()}), brix::pcx::ok, {5, 6}},
         {"edges away from 0",
-         cat({header(10, 20, 11, 21), {1, 2, 3, 4}}),
+         cat({header(10, 20, 11, 21), {1, 2, 3, 4}, palette_block()}),
          brix::pcx::ok,
          {1, 2, 3, 4}},
         {"4 bits per pixel", cat({four_bit, {5, 6}}), brix::pcx::not_8bit, {}},
-        {"3 planes", cat({planar, {5, 6}}), brix::pcx::not_8bit, {}},
+        {"3 planes: true colour", cat({planar, {5, 6}}), brix::pcx::true_colour, {}},
         {"right edge left of the left edge",
          cat({header(5, 0, 3, 0), {5, 6}}),
          brix::pcx::no_memory,
@@ -100,6 +100,10 @@ TEST(PcxReader, ResultCodes) {
         {"a header cut short", Bytes(127, 0), brix::pcx::truncated, {}},
         {"the file ends inside the pixels",
          cat({header(0, 0, 3, 0), {5, 6, 0xC1}}),
+         brix::pcx::truncated,
+         {}},
+        {"the file ends right before the palette block",
+         cat({header(0, 0, 1, 0), {5, 6}}),
          brix::pcx::truncated,
          {}},
         {"the file ends inside the palette block",
@@ -144,7 +148,6 @@ TEST(PcxReader, FindsThePaletteBlock) {
         {"right after the last pixel", cat({file, palette_block()}), expected_palette},
         {"at the end, after stray bytes", cat({file, {0, 0, 0}, palette_block()}),
          expected_palette},
-        {"none", file, untouched},
         {"a marker other than 12", cat({file, palette_block(13)}), untouched},
         {"stray bytes and no block", cat({file, {1, 2, 3}}), untouched},
     };
@@ -154,6 +157,8 @@ TEST(PcxReader, FindsThePaletteBlock) {
         EXPECT_EQ(d.pixels, (Bytes{7, 7, 8, 9})) << c.what;
         EXPECT_EQ(d.palette, c.palette) << c.what;
     }
+    // Nothing at all after the pixels: the palette block was cut off, not left out.
+    EXPECT_EQ(decode(Format::pcx, file).result, brix::pcx::truncated);
 }
 
 TEST(PcxReader, ScanLinesFollowBytesPerLine) {
@@ -167,13 +172,14 @@ TEST(PcxReader, ScanLinesFollowBytesPerLine) {
     d = decode(Format::pcx, write_pcx(odd, {.bytes_per_line = 12}));
     ASSERT_EQ(d.result, 1);
     EXPECT_EQ(d.pixels, odd.pixels);
-    d = decode(Format::pcx, cat({header(0, 0, 1, 1, 3), {0xC4, 5, 0xC2, 6}}));
+    d = decode(Format::pcx, cat({header(0, 0, 1, 1, 3), {0xC4, 5, 0xC2, 6}, palette_block()}));
     ASSERT_EQ(d.result, 1);
     EXPECT_EQ(d.pixels, (Bytes{5, 5, 5, 6}));
 
     // A line length below the width (or 0) cannot be right: the data is one stream of pixels.
     for (int line : {0, 1}) {
-        d = decode(Format::pcx, cat({header(0, 0, 2, 1, line), {1, 2, 3, 4, 5, 6}}));
+        d = decode(Format::pcx,
+                   cat({header(0, 0, 2, 1, line), {1, 2, 3, 4, 5, 6}, palette_block()}));
         ASSERT_EQ(d.result, 1);
         EXPECT_EQ(d.pixels, (Bytes{1, 2, 3, 4, 5, 6})) << "bytes per line " << line;
     }

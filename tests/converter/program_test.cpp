@@ -7,15 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "brix_program.h"
 #include "support/image_files.h"
-#include "support/run_program.h"
 
 namespace {
 
+using namespace converter_tests;
 using namespace testing_support;
 
-const std::string banner = "brix - GIF/LBM/PCX/TGA to RAW + PAL converter  Version 1.00\n"
-                           "Pixels to 8-bit RAW, colours to a 6-bit VGA palette (PAL)\n\n";
 const std::string syntax =
     "Syntax: brix input_file(.GIF|.LBM|.PCX|.TGA) [raw_file[.RAW]] [pal_file[.PAL]]\n\n"
     "GIF:  GIF87a,GIF89a\n"
@@ -23,19 +22,10 @@ const std::string syntax =
     "PCX:  256 colors\n"
     "TGA:  uncompressed, 256 colors\n\n";
 
-std::string error_frame(const std::string& message) {
-    return "[ERROR]: " + message + "...\n\n";
-}
-
-class Brix : public ::testing::Test {
+class Brix : public BrixProgram {
 protected:
-    ProgramRun brix(const std::vector<std::string>& arguments) {
-        return run_program(std::string(BIN_DIR) + "/brix", arguments, dir.path());
-    }
-    std::string at(const std::string& name) const { return dir.path() + "/" + name; }
     // A 5 x 3 picture of 16 colours.
     Picture picture = noise_picture(5, 3, 7, 16);
-    TempDir dir;
 };
 
 TEST_F(Brix, WrongArgumentCountsShowTheSyntax) {
@@ -55,6 +45,8 @@ TEST_F(Brix, ConvertsEachFormatToTheSameRawAndPal) {
         {"pic.lbm", write_lbm(picture)},
         {"pic.pcx", write_pcx(picture)},
         {"pic.tga", write_tga(picture)},
+        {"pic.Png", write_png(png_of(picture, 4))},
+        {"pic.iff", write_lbm(picture, {.form_type = "ILBM", .planes = 4})},
     };
     for (const auto& input : inputs) {
         SCOPED_TRACE(input.name);
@@ -106,8 +98,18 @@ TEST_F(Brix, EachFailureHasItsMessageAndStatus) {
         EXPECT_EQ(run.out, banner + error_frame(c.message));
         EXPECT_EQ(run.status, 1);
     }
-    // The RAW file is written before the PAL file is tried.
-    EXPECT_EQ(read_file(at("out.RAW")), picture.pixels);
+    // The RAW file was written before the PAL file was tried, and is gone again.
+    EXPECT_FALSE(file_exists(at("out.RAW")));
+}
+
+TEST_F(Brix, AReadOnlyOutputIsNotReplaced) {
+    if (geteuid() == 0) GTEST_SKIP() << "root may write any file";
+    dir.write("pic.pcx", write_pcx(picture));
+    dir.write("keep.raw", {1, 2, 3});
+    ASSERT_EQ(chmod(at("keep.raw").c_str(), 0444), 0);
+    ProgramRun run = brix({"pic.pcx", "keep.raw"});
+    EXPECT_EQ(run.out, banner + error_frame("Creating RAW file failed"));
+    EXPECT_EQ(read_file(at("keep.raw")), (Bytes{1, 2, 3}));
 }
 
 TEST_F(Brix, ADamagedFileIsALoadingFailure) {
@@ -120,14 +122,13 @@ TEST_F(Brix, ADamagedFileIsALoadingFailure) {
     EXPECT_FALSE(file_exists(at("cut.RAW")));
 }
 
-TEST_F(Brix, APalThatCannotBeClosedEndsWithStatus255) {
+TEST_F(Brix, APalThatCannotBeWrittenEndsWithStatus255AndNoRaw) {
     dir.write("pic.tga", write_tga(picture));
-    // Writing to the full device succeeds into the stream's buffer; closing it fails.
     ASSERT_EQ(symlink("/dev/full", at("full.pal").c_str()), 0);
     ProgramRun run = brix({"pic.tga", "pic.raw", "full.pal"});
-    EXPECT_EQ(run.out, banner);
+    EXPECT_EQ(run.out, banner + error_frame("Writing PAL file failed"));
     EXPECT_EQ(run.status, 255);
-    EXPECT_EQ(read_file(at("pic.raw")), picture.pixels);
+    EXPECT_FALSE(file_exists(at("pic.raw")));
 }
 
 TEST_F(Brix, ARawThatCannotBeWrittenIsAFailure) {

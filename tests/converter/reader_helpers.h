@@ -1,17 +1,20 @@
 // Runs a reader on bytes in memory and keeps what it delivered.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <string>
 
 #include "converter/readers/readers.h"
+#include "converter/readers/rgb_picture.h"
 #include "support/image_files.h"
 
 namespace converter_tests {
 
 using testing_support::Bytes;
 
-enum class Format { gif, lbm, pcx, tga };
+enum class Format { gif, lbm, pcx, tga, png };
 
 inline const char* format_name(Format format) {
     switch (format) {
@@ -19,6 +22,7 @@ inline const char* format_name(Format format) {
     case Format::lbm: return "LBM";
     case Format::pcx: return "PCX";
     case Format::tga: return "TGA";
+    case Format::png: return "PNG";
     }
     return "?";
 }
@@ -52,6 +56,9 @@ inline Decoded decode(Format format, const Bytes& file, std::uint8_t palette_fil
     case Format::tga:
         out.result = brix::decode_tga(in, &pixels, out.palette.data(), &out.width, &out.height);
         break;
+    case Format::png:
+        out.result = brix::decode_png(in, &pixels, out.palette.data(), &out.width, &out.height);
+        break;
     }
     if (pixels != untouched && pixels != nullptr) {
         out.has_pixels = true;
@@ -61,6 +68,47 @@ inline Decoded decode(Format format, const Bytes& file, std::uint8_t palette_fil
         std::free(pixels);
     }
     return out;
+}
+
+// A true-colour reader's result: its code and the picture's red, green, blue.
+struct DecodedRgb {
+    int result = 0;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    Bytes rgb;
+};
+
+inline DecodedRgb decode_rgb(int (*decoder)(brix::ByteSource&, brix::RgbPicture&),
+                             const Bytes& file) {
+    brix::ByteSource in(file.data(), file.size());
+    brix::RgbPicture picture;
+    DecodedRgb out;
+    out.result = decoder(in, picture);
+    out.width = picture.width;
+    out.height = picture.height;
+    if (out.result == 1 && picture.rgb)
+        out.rgb.assign(picture.rgb.get(),
+                       picture.rgb.get() + 3 * static_cast<std::size_t>(picture.width) *
+                                               static_cast<std::size_t>(picture.height));
+    return out;
+}
+
+// A palette reader's result is the picture: its size, its pixels and its colours (the palette
+// started as 0xEE).
+inline void expect_picture(const Decoded& d, const testing_support::Picture& picture) {
+    ASSERT_EQ(d.result, 1);
+    EXPECT_EQ(d.width, picture.width);
+    EXPECT_EQ(d.height, picture.height);
+    EXPECT_EQ(d.pixels, picture.pixels);
+    EXPECT_EQ(d.palette, testing_support::vga_palette(picture.colours, 0xEE));
+}
+
+// A true-colour reader's result is the picture of the given size and colours.
+inline void expect_rgb(const DecodedRgb& d, int width, int height, const Bytes& rgb) {
+    ASSERT_EQ(d.result, 1);
+    EXPECT_EQ(d.width, width);
+    EXPECT_EQ(d.height, height);
+    EXPECT_EQ(d.rgb, rgb);
 }
 
 inline std::string hex(const Bytes& bytes) {

@@ -18,10 +18,9 @@ TEST(FuzzFindings, EachGivesACleanResult) {
     const struct {
         const char* folder;
         Decoder decode;
-    } folders[] = {{"gif", brix::decode_gif},
-                   {"lbm", brix::decode_lbm},
-                   {"pcx", brix::decode_pcx},
-                   {"tga", brix::decode_tga}};
+    } folders[] = {{"gif", brix::decode_gif}, {"lbm", brix::decode_lbm},
+                   {"pcx", brix::decode_pcx}, {"tga", brix::decode_tga},
+                   {"png", brix::decode_png}, {"ilbm", brix::decode_lbm}};
     for (const auto& folder : folders) {
         if (!std::filesystem::exists(root / folder.folder)) continue;
         for (const auto& entry : std::filesystem::directory_iterator(root / folder.folder)) {

@@ -43,6 +43,13 @@ std::vector<Sample> samples() {
         {"TGA", Format::tga, write_tga(noise, {.descriptor = 0x00})},
         {"TGA, 16-bit map, right to left, ID", Format::tga,
          write_tga(few, {.descriptor = 0x10, .entry_bits = 16, .first_entry = 3, .id = {1, 2, 3}})},
+        {"PNG", Format::png, write_png(png_of(noise), {.idat_size = 100})},
+        {"PNG, 4 bits, interlaced", Format::png, write_png(png_of(few, 4), {.interlaced = true})},
+        {"ILBM, mask plane", Format::lbm,
+         write_lbm(few, {.form_type = "ILBM", .planes = 4, .mask_plane = true})},
+        {"ILBM, 5 planes, uncompressed", Format::lbm,
+         write_lbm(noise_picture(19, 7, 63, 32),
+                   {.form_type = "ILBM", .planes = 5, .compression = 0})},
     };
 }
 
@@ -92,6 +99,31 @@ TEST(Robustness, RandomChanges) {
             }
             expect_sane(decode(sample.format, file),
                         std::string(sample.what) + " round " + std::to_string(round));
+        }
+    }
+}
+
+TEST(Robustness, TrueColourReadersOnEveryCut) {
+    const Bytes colour = colour_picture(11, 6, 64);
+    const struct {
+        const char* what;
+        int (*decoder)(brix::ByteSource&, brix::RgbPicture&);
+        Bytes file;
+    } cases[] = {
+        {"TGA", brix::decode_tga_rgb, write_tga_rgb(11, 6, colour, 32, 0x10)},
+        {"PCX", brix::decode_pcx_rgb, write_pcx_rgb(11, 6, colour)},
+        {"PNG", brix::decode_png_rgb, write_png(png_rgb(11, 6, colour), {.interlaced = true})},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(decode_rgb(c.decoder, c.file).rgb, colour) << c.what;
+        for (std::size_t size = 0; size < c.file.size(); ++size) {
+            DecodedRgb d = decode_rgb(
+                c.decoder, Bytes(c.file.begin(), c.file.begin() + static_cast<long>(size)));
+            if (d.result == 1) {
+                ASSERT_EQ(d.rgb, colour) << c.what << " cut to " << size;
+            } else {
+                EXPECT_LT(d.result, 0);
+            }
         }
     }
 }

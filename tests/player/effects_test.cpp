@@ -2,8 +2,13 @@
 // songs, with what the card receives.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
 #include "player/clock/tempo.h"
 #include "player/replay/channel.h"
+#include "player/replay/effects.h"
 #include "player/song/xm_records.h"
 #include "support/replay_song.h"
 
@@ -125,6 +130,81 @@ TEST_F(Effects, VibratoLeavesThePeriodDisplacedUntilTheNextNote) {
     read_row();
     EXPECT_EQ(Channel[0].period, 4672);
     EXPECT_EQ(card().voice(0).frequency, frequency_control(4672));
+}
+
+// The waveform's entry k: 255 x sin(2 pi k / 64), truncated toward zero.
+int sine_entry(int k) {
+    return static_cast<int>(255.0 * std::sin(2.0 * std::numbers::pi * k / 64.0));
+}
+
+// Division rounding down, as an arithmetic right shift divides: -24 / 128 is -1, not 0.
+int floor_div(int value, int divisor) {
+    return static_cast<int>(std::floor(double(value) / divisor));
+}
+
+TEST(VibratoTable, IsOnePeriodOfASineOfAmplitude255) {
+    const int first[] = {0,   24,  49,  74,  97,  120, 141, 161, 180,
+                         197, 212, 224, 235, 244, 250, 253, 255};
+    for (int k = 0; k <= 16; ++k) EXPECT_EQ(VibratoTable[k], first[k]) << k;
+    for (int k = 0; k < 64; ++k) EXPECT_EQ(VibratoTable[k], sine_entry(k)) << k;
+}
+
+// The phase counts in quarter steps and wraps every 256; the negative half displaces further than
+// the positive one because the shift rounds down.
+TEST_F(Effects, VibratoAndTremoloFollowTheWholeWaveform) {
+    struct Case {
+        std::int32_t vibpos, depth;
+        int period_change; // from DoVibrato
+        int volume;        // from DoTremolo, starting at 32
+    };
+    const Case worked[] = {
+        {0, 15, 0, 32},     {3, 15, 0, 32}, // still entry 0
+        {7, 15, 8, 37},                     // entry 1: 24 x 15 / 128 = 2.8 -> 2; / 64 = 5.6 -> 5
+        {64, 15, 116, 64},                  // entry 16, 255: 29 x 4; 32 + 59 is held at 64
+        {128, 15, 0, 32},                   // entry 32
+        {132, 15, -12, 26},                 // entry 33, -24: -2.8 -> -3; -5.6 -> -6
+        {132, 1, -4, 31},                   // -24 / 128 -> -1, -24 / 64 -> -1
+        {4, 1, 0, 32},                      // 24 / 128 -> 0
+        {132, 3, -4, 30},                   // -72 / 64 = -1.1 -> -2
+        {192, 15, -120, 0},                 // entry 48, -255: -29.9 -> -30; 32 - 60 is held at 0
+        {196, 15, -120, 0},                 // entry 49, -253
+        {252, 1, -4, 31},                   // entry 63, -24
+        {256, 15, 0, 32},                   // round again: entry 0
+        {260, 15, 8, 37},
+    };
+    for (const Case& c : worked) {
+        Channel_Type& ch = Channel[0];
+        ch.vibpos = c.vibpos;
+        ch.vib_depth = c.depth;
+        ch.vib_rate = 5;
+        ch.period = 4672;
+        DoVibrato(0);
+        EXPECT_EQ(ch.period - 4672, c.period_change) << c.vibpos << " depth " << c.depth;
+        EXPECT_EQ(ch.vibpos, c.vibpos + 5);
+        ch.vibpos = c.vibpos;
+        ch.volume = 32;
+        DoTremolo(0);
+        EXPECT_EQ(ch.volume, c.volume) << c.vibpos << " depth " << c.depth;
+        EXPECT_EQ(ch.vibpos, c.vibpos + 5);
+    }
+
+    // Every phase of two rounds, at a depth that the shifts do not flatten and at the smallest.
+    for (std::int32_t depth : {1, 9}) {
+        for (std::int32_t phase = 0; phase < 512; ++phase) {
+            Channel_Type& ch = Channel[0];
+            const int wave = sine_entry((phase / 4) % 64);
+            ch.vib_depth = depth;
+            ch.vib_rate = 1;
+            ch.vibpos = phase;
+            ch.period = 4672;
+            DoVibrato(0);
+            EXPECT_EQ(ch.period, 4672 + floor_div(wave * depth, 128) * 4) << phase;
+            ch.vibpos = phase;
+            ch.volume = 40;
+            DoTremolo(0);
+            EXPECT_EQ(ch.volume, std::clamp(40 + floor_div(wave * depth, 64), 0, 64)) << phase;
+        }
+    }
 }
 
 TEST_F(Effects, PanningIsSetAgainOnEveryCall) {

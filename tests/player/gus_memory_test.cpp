@@ -8,6 +8,7 @@
 #include "pc/dos.h"
 #include "player/gf1/gus.h"
 #include "player/song/xm_records.h"
+#include "support/flag_log.h"
 #include "support/fresh_machine.h"
 #include "support/song_fixture.h"
 
@@ -19,16 +20,6 @@ using testing_support::in8;
 using testing_support::out16;
 using testing_support::out8;
 using testing_support::untimed;
-
-// Every access, with whether interrupts were disabled while it happened.
-struct FlagLog : pc::PortRecorder {
-    void record(const pc::PortAccess& a) override {
-        accesses.push_back(a);
-        cleared.push_back(pc::cpu::interrupts_disabled_here());
-    }
-    std::vector<pc::PortAccess> accesses;
-    std::vector<bool> cleared;
-};
 
 class GusMemory : public testing_support::FreshMachine {
 protected:
@@ -50,10 +41,7 @@ protected:
             if (!c) return false;
         return true;
     }
-    void forget_record() {
-        flags_.accesses.clear();
-        flags_.cleared.clear();
-    }
+    void forget_record() { flags_.clear(); }
     // Uploads `data` as sample [0][0] at the current upload position.
     void upload(std::vector<std::uint8_t>& data, dword is_looped) {
         data.resize(data.size() + 64);
@@ -61,7 +49,7 @@ protected:
         mem_2_gus(0, 0, static_cast<dword>(data.size() - 64), is_looped);
     }
 
-    FlagLog flags_;
+    testing_support::FlagLog flags_;
 };
 
 TEST_F(GusMemory, UltrasndChoosesTheBasePort) {

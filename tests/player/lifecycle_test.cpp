@@ -12,7 +12,7 @@
 #include "player/clock/timer.h"
 #include "player/replay/channel.h"
 #include "player/song/song_memory.h"
-#include "support/fresh_machine.h"
+#include "support/before_start_up.h"
 #include "support/screen_song.h"
 #include "support/xm_builder.h"
 
@@ -24,17 +24,8 @@ constexpr std::uint16_t pit_control = 0x43;
 constexpr std::uint16_t mix_control = 0x220;
 constexpr std::uint16_t register_select = 0x323;
 
-class Lifecycle : public testing_support::FreshMachine {
+class Lifecycle : public testing_support::BeforeStartUp {
 protected:
-    void SetUp() override {
-        unsetenv("ULTRASND");
-        release_song();
-        FreshMachine::SetUp();
-    }
-    void TearDown() override {
-        FreshMachine::TearDown();
-        release_song();
-    }
     // Index of the first access from `from` on that matches, or -1.
     int find(std::size_t from, std::uint16_t port, int value = -1) {
         for (std::size_t i = from; i < log().size(); ++i) {

@@ -38,6 +38,10 @@ TEST(Options, KnownOptionsInEitherFormAndUnknownArgumentsIgnored) {
     EXPECT_EQ(parse({"song.xm", "--render", "-"}).render_path, "-") << "standard output";
     EXPECT_EQ(parse({"song.xm", "--loops=1000"}).loops, 1000u);
 
+    EXPECT_FALSE(o.info);
+    EXPECT_TRUE(parse({"song.xm", "--info"}).info);
+    EXPECT_TRUE(parse({"song.xm", "--rate", "22050", "--info"}).info);
+
     korvan::Options defaults = parse({"song.xm"});
     EXPECT_EQ(defaults.rate, 48000u);
     EXPECT_EQ(defaults.seconds, std::nullopt);
@@ -70,8 +74,8 @@ TEST(Options, HelpIsAskedForByTheFirstArgument) {
     EXPECT_FALSE(korvan::asks_for_help("-help"));
     EXPECT_FALSE(korvan::asks_for_help("song.xm"));
     std::string usage = korvan::usage_text();
-    for (const char* option :
-         {"--render", "--seconds", "--rate", "--trace", "--loops", "--verbose", "ULTRASND"})
+    for (const char* option : {"--render", "--seconds", "--rate", "--trace", "--loops", "--verbose",
+                               "--full", "--info", "ULTRASND"})
         EXPECT_NE(usage.find(option), std::string::npos) << option;
 }
 

@@ -2,9 +2,13 @@
 // port order where the chip needs it.
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "pc/cpu.h"
 #include "pc/dos.h"
 #include "player/gf1/gus.h"
 #include "support/card_driver.h"
+#include "support/flag_log.h"
 
 namespace {
 
@@ -207,6 +211,53 @@ TEST_F(VoiceControl, StopVolumeAndStopVoiceWriteTheirControlTwice) {
     EXPECT_EQ(untimed(log()),
               select_voice(8) + byte_register(0x00, 3) + delay() + byte_register(0x00, 3));
     EXPECT_EQ(card().voice(8).control, 3);
+}
+
+// Which accesses the interrupt cannot split: the address steps of a voice start, panning and the
+// stop sequences run with interrupts disabled and enable them at their end, whatever the state on
+// entry; the volume, frequency and mode writes leave the flag as they find it.
+TEST_F(VoiceControl, InterruptsDisabledAroundTheSequencesThatNeedIt) {
+    struct Case {
+        const char* what;
+        std::function<void()> run;
+        std::size_t disabled; // the first accesses, always with interrupts disabled
+        std::size_t rest;     // then these, with the flag as on entry or enabled by the operation
+        bool enables;         // the operation enables interrupts at its end
+    };
+    // A voice's address registers: three pairs of (select register, 16-bit write) = 12 accesses.
+    // A linear volume: select voice, then five registers of two accesses = 11.
+    const Case cases[] = {
+        {"panning", [] { UltraSetPanning(3, 32); }, 1 + 2, 0, true},
+        {"stop volume", [] { UltraStopVolume(3); }, 1 + 2 + 21 + 1 + 2, 0, true},
+        {"stop voice", [] { UltraStopVoice(3); }, 1 + 2 + 21 + 2, 0, true},
+        // select and addresses; then select, control, pause, control, linear volume
+        {"prime", [] { UltraPrimeVoice(3, 0x1234, 0x2000, 0x3000, 0x08, 64, 0); }, 1 + 12,
+         1 + 2 + 21 + 2 + 11, true},
+        // select, stop, pause, direct volume 0, stop, pause, addresses; then select, linear
+        // volume, control, pause, control
+        {"restart", [] { UltraRestartVoice(3, 0x1234, 0x2000, 0x3000, 0x08, 64, 0); },
+         1 + 2 + 21 + 3 + 2 + 21 + 12, 1 + 11 + 2 + 21 + 2, true},
+        {"linear volume", [] { UltraSetLinearVolume(3, 64); }, 0, 11, false},
+        {"direct volume", [] { UltraSetDirectVolume(3, 64); }, 0, 3, false},
+        {"frequency", [] { UltraSetFrequency(3, 8363); }, 0, 3, false},
+    };
+    testing_support::FlagLog flags;
+    machine().bus.set_recorder(&flags);
+    for (const Case& c : cases) {
+        for (bool disabled_on_entry : {false, true}) {
+            SCOPED_TRACE(std::string(c.what) + (disabled_on_entry ? ", entered disabled" : ""));
+            flags.clear();
+            if (disabled_on_entry) dos::disable_interrupts();
+            c.run();
+            const bool disabled_at_end = pc::cpu::interrupts_disabled_here();
+            dos::enable_interrupts();
+            std::vector<bool> expected(c.disabled, true);
+            expected.resize(c.disabled + c.rest, disabled_on_entry && !c.enables);
+            EXPECT_EQ(flags.cleared, expected);
+            EXPECT_EQ(disabled_at_end, disabled_on_entry && !c.enables);
+        }
+    }
+    machine().bus.set_recorder(&log_);
 }
 
 TEST_F(VoiceControl, StopGusSilencesEveryVoiceAndSwitchesTheOutputOff) {

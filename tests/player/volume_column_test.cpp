@@ -66,6 +66,34 @@ TEST_F(VolumeColumn, CommandsOnVolumeAndPanning) {
     }
 }
 
+// A sample's default volume may lie above 64. An up slide limits it to 64 even with a step of 0;
+// a down slide has no upper limit to apply, so a step of 0 leaves it where it was.
+TEST_F(VolumeColumn, UpSlidesLimitTheVolumeWhateverTheStep) {
+    struct Case {
+        std::uint8_t sample_volume;
+        std::uint8_t command;
+        int volume;
+    };
+    const Case cases[] = {
+        {80, 0x70, 64}, {80, 0x90, 64}, {255, 0x70, 64}, {65, 0x90, 64}, {80, 0x71, 64},
+        {80, 0x9F, 64}, {80, 0x60, 80}, {80, 0x80, 80},  {80, 0x61, 76}, {80, 0x81, 79},
+        {64, 0x70, 64}, {40, 0x70, 40}, {40, 0x90, 40},
+    };
+    for (const Case& c : cases) {
+        xm::Song song = song_of({{{C4, 1}}, {{0, 0, c.command}}});
+        song.instruments[0] = testing_support::plain_instrument(c.sample_volume);
+        load(song);
+        read_row();
+        ASSERT_EQ(Channel[0].volume, c.sample_volume) << "the sample's volume, as it comes";
+        read_row();
+        std::string what =
+            std::to_string(c.sample_volume) + ", command " + std::to_string(c.command);
+        EXPECT_EQ(Channel[0].volume, c.volume) << what;
+        EXPECT_EQ(volume_index(0), c.volume) << what;
+        EXPECT_EQ(Channel[0].veffect, 0) << what;
+    }
+}
+
 TEST_F(VolumeColumn, TheEffectOfTheSameEntryActsAfterIt) {
     load(song_of({{{C4, 1, 0x40, 0x0C, 0x10}}, {{0, 0, 0x20, 0x0A, 0x01}}}));
     read_row();

@@ -193,8 +193,9 @@ TEST_F(XmLimits, SampleThatDoesNotFitTheCardStaysSilentAndTheRestLoad) {
     EXPECT_EQ(card_bytes(128, 3), (std::vector<std::uint8_t>{9, 8, 7}));
 }
 
-// However a file is cut, loading ends normally, blocks cut short keep the bytes there are, and
-// what the file did not supply reads as zero.
+// However a file is cut after its signature, loading ends normally and says the file ended early,
+// blocks cut short keep the bytes there are, and what the file did not supply reads as zero. Cut
+// inside the signature, it is no module.
 TEST_F(XmLimits, TruncatedFilesLoadWhatTheyHold) {
     xm::Song song;
     song.channels = 2;
@@ -213,7 +214,14 @@ TEST_F(XmLimits, TruncatedFilesLoadWhatTheyHold) {
     for (std::size_t cut = 0; cut < whole.size(); cut += 7) {
         SCOPED_TRACE(cut);
         fresh_song();
-        load_bytes({whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut)});
+        const std::vector<std::uint8_t> bytes(whole.begin(),
+                                              whole.begin() + static_cast<std::ptrdiff_t>(cut));
+        if (cut < 17) {
+            EXPECT_EQ(load_error(bytes), 5);
+            continue;
+        }
+        load_bytes(bytes);
+        EXPECT_TRUE(module_ended_early());
         if (cut > pattern_data && cut < pattern_data + pattern_bytes) {
             ASSERT_EQ(patts[0].packed_size, cut - pattern_data);
             EXPECT_EQ(patts[0].packed_data[patts[0].packed_size], 0);

@@ -20,13 +20,17 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(path_, ignored);
 }
 
+bool write_file(const std::string& path, const std::vector<std::uint8_t>& contents) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(contents.data()),
+              static_cast<std::streamsize>(contents.size()));
+    return static_cast<bool>(out);
+}
+
 std::string TempDir::write(const std::string& name,
                            const std::vector<std::uint8_t>& contents) const {
     std::string full = path_ + "/" + name;
-    std::ofstream out(full, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(contents.data()),
-              static_cast<std::streamsize>(contents.size()));
-    if (!out) throw std::runtime_error("cannot write " + full);
+    if (!write_file(full, contents)) throw std::runtime_error("cannot write " + full);
     return full;
 }
 

@@ -23,6 +23,8 @@ private:
 };
 
 std::vector<std::uint8_t> read_file(const std::string& path);
+// Writes the whole file; false when that fails.
+bool write_file(const std::string& path, const std::vector<std::uint8_t>& contents);
 // The same, as text (empty when the file cannot be read).
 std::string read_text(const std::string& path);
 bool file_exists(const std::string& path);

@@ -45,9 +45,8 @@ Bytes lzw_encode(const Bytes& pixels, int root_size, const LzwOptions& options) 
     // The decoder's view: its code width and the entries it has made.
     int width = root_size + 1;
     int decoder_next = first_free;
-    // Only a clear code spares the next code from making an entry (a stream that does not
-    // start with one makes an entry from its first code on).
-    bool first_after_clear = false;
+    // The first code of the stream and the first after a clear code make no entry.
+    bool first_after_clear = true;
 
     auto emit = [&](int code) {
         packer.put(code, width);

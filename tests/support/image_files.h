@@ -102,10 +102,13 @@ Bytes pcx_rle_encode(const Bytes& data);
 
 // ---- LBM (IFF PBM) ----
 
+// A form type of "ILBM" stores the rows as bit planes (pixels must fit `planes` bits).
 struct LbmOptions {
     std::string form_type = "PBM ";
     int planes = 8;
     std::uint8_t compression = 1;
+    bool mask_plane = false; // ILBM: a mask plane after the colour planes of each row
+    std::int64_t camg = -1;  // a CAMG chunk with these mode flags when not -1
     bool cmap = true;
     Bytes chunks_before_body{}; // whole chunks, placed between the CMAP and the BODY
     Bytes chunks_after_body{};
@@ -128,5 +131,42 @@ struct TgaOptions {
     int pixel_depth = 8;
 };
 Bytes write_tga(const Picture& picture, const TgaOptions& options = {});
+// A true-colour TGA (type 2) of 24 or 32 bits from 8-bit red, green, blue triples.
+Bytes write_tga_rgb(int width, int height, const Bytes& rgb, int bits = 24,
+                    std::uint8_t descriptor = 0x20);
+
+// ---- PCX, true colour ----
+
+// Three planes of 8 bits; bytes per line the width rounded up to even.
+Bytes write_pcx_rgb(int width, int height, const Bytes& rgb);
+
+// ---- PNG ----
+
+struct PngImage {
+    int width = 0;
+    int height = 0;
+    int colour_type = 3; // 0 grey, 2 RGB, 3 palette, 4 grey + alpha, 6 RGBA
+    int bit_depth = 8;
+    std::vector<std::uint16_t> samples; // channels per pixel, rows top down
+    Bytes palette{};                    // PLTE: red, green, blue triples
+    Bytes transparency{};               // tRNS as it is, when not empty
+};
+struct PngOptions {
+    bool interlaced = false; // Adam7
+    int level = 6;           // zlib's compression level
+    std::size_t idat_size = 8192;
+};
+Bytes write_png(const PngImage& image, const PngOptions& options = {});
+// A palette PNG of the picture's indices and colours at the given bit depth.
+PngImage png_of(const Picture& picture, int bit_depth = 8);
+// A true-colour PNG (colour type 2) of 8-bit red, green, blue triples.
+PngImage png_rgb(int width, int height, const Bytes& rgb);
+// Smooth colour: hues across, light to dark down, with a little noise; 8-bit red, green, blue.
+Bytes colour_picture(int width, int height, std::uint32_t seed);
+// A small scene in true colour: an evening sky, a sun, two rows of hills, water.
+Bytes scene_picture(int width, int height);
+// A palette as a game might fix it: 16 text-mode colours, a 6 x 6 x 6 colour cube, 24 greys;
+// 768 bytes of VGA values 0 to 63.
+Bytes cube_palette();
 
 } // namespace testing_support

@@ -60,8 +60,25 @@ Bytes write_lbm(const Picture& picture, const LbmOptions& options) {
     bmhd[19] = bmhd[3];
 
     Bytes body;
+    const bool planar = options.form_type == "ILBM";
+    if (planar && options.mask_plane) bmhd[9] = 1;
+    std::size_t plane_row = static_cast<std::size_t>((picture.width + 15) / 16 * 2);
+    for (int y = 0; planar && y < picture.height; ++y) {
+        for (int p = 0; p < options.planes + (options.mask_plane ? 1 : 0); ++p) {
+            Bytes row(plane_row, 0);
+            for (int x = 0; x < picture.width; ++x) {
+                int index = picture.pixels[static_cast<std::size_t>(y * picture.width + x)];
+                // The mask plane marks every pixel as opaque.
+                int bit = p < options.planes ? index >> p & 1 : 1;
+                row[static_cast<std::size_t>(x / 8)] |=
+                    static_cast<std::uint8_t>(bit << (7 - x % 8));
+            }
+            Bytes coded = options.compression ? byterun1_encode(row) : row;
+            body.insert(body.end(), coded.begin(), coded.end());
+        }
+    }
     std::size_t stored = static_cast<std::size_t>(picture.width + (picture.width & 1));
-    for (int y = 0; y < picture.height; ++y) {
+    for (int y = 0; !planar && y < picture.height; ++y) {
         Bytes row(picture.pixels.begin() + y * picture.width,
                   picture.pixels.begin() + (y + 1) * picture.width);
         row.resize(stored, 0);
@@ -73,6 +90,11 @@ Bytes write_lbm(const Picture& picture, const LbmOptions& options) {
     form.insert(form.end(), options.form_type.begin(), options.form_type.end());
     for (const Bytes& chunk :
          {iff_chunk("BMHD", bmhd), options.cmap ? iff_chunk("CMAP", picture.colours) : Bytes{},
+          options.camg >= 0 ? iff_chunk("CAMG", {static_cast<std::uint8_t>(options.camg >> 24),
+                                                 static_cast<std::uint8_t>(options.camg >> 16),
+                                                 static_cast<std::uint8_t>(options.camg >> 8),
+                                                 static_cast<std::uint8_t>(options.camg)})
+                            : Bytes{},
           options.chunks_before_body, iff_chunk("BODY", body), options.chunks_after_body})
         form.insert(form.end(), chunk.begin(), chunk.end());
     return iff_chunk("FORM", form);

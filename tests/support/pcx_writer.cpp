@@ -51,3 +51,24 @@ Bytes write_pcx(const Picture& picture, const PcxOptions& options) {
 }
 
 } // namespace testing_support
+
+namespace testing_support {
+
+Bytes write_pcx_rgb(int width, int height, const Bytes& rgb) {
+    Picture first_plane{width, height, Bytes(static_cast<std::size_t>(width * height)), {}};
+    Bytes out = write_pcx(first_plane, {.planes = 3, .palette = false});
+    out.resize(128);
+    int line = (width + 1) & ~1;
+    for (int y = 0; y < height; ++y) {
+        Bytes scan;
+        for (int c = 0; c < 3; ++c)
+            for (int x = 0; x < line; ++x)
+                scan.push_back(x < width ? rgb[3 * (static_cast<std::size_t>(y) * width + x) + c]
+                                         : 0);
+        Bytes coded = pcx_rle_encode(scan);
+        out.insert(out.end(), coded.begin(), coded.end());
+    }
+    return out;
+}
+
+} // namespace testing_support

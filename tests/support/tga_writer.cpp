@@ -49,3 +49,28 @@ Bytes write_tga(const Picture& picture, const TgaOptions& options) {
 }
 
 } // namespace testing_support
+
+namespace testing_support {
+
+Bytes write_tga_rgb(int width, int height, const Bytes& rgb, int bits, std::uint8_t descriptor) {
+    Bytes out(18, 0);
+    out[2] = 2;
+    out[12] = static_cast<std::uint8_t>(width);
+    out[13] = static_cast<std::uint8_t>(width >> 8);
+    out[14] = static_cast<std::uint8_t>(height);
+    out[15] = static_cast<std::uint8_t>(height >> 8);
+    out[16] = static_cast<std::uint8_t>(bits);
+    out[17] = static_cast<std::uint8_t>(descriptor | (bits == 32 ? 8 : 0));
+    for (int r = 0; r < height; ++r) {
+        int y = descriptor & 0x20 ? r : height - 1 - r;
+        for (int n = 0; n < width; ++n) {
+            int x = descriptor & 0x10 ? width - 1 - n : n;
+            const std::uint8_t* p = rgb.data() + 3 * (static_cast<std::size_t>(y) * width + x);
+            out.insert(out.end(), {p[2], p[1], p[0]});
+            if (bits == 32) out.push_back(0x80);
+        }
+    }
+    return out;
+}
+
+} // namespace testing_support

@@ -215,4 +215,16 @@ TEST_F(CommandLine, WithoutASoundDeviceTheUserSeesKorvansOneLine) {
     EXPECT_NE(verbose.err.find("korvan: no sound: paced by the clock"), std::string::npos);
 }
 
+TEST_F(CommandLine, InfoReportsWithoutPlaying) {
+    Result r = korvan("song.xm --info");
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out.rfind("Title:", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("\nLength:       "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\nCard memory:  "), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, "");
+    Result missing = korvan("missing.xm --info");
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.out, "[■korvan■] ERROR 001 : Module not found \n");
+}
+
 } // namespace

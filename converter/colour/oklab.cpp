@@ -1,0 +1,50 @@
+#include "converter/colour/oklab.h"
+
+#include <array>
+#include <cmath>
+#include <cstring>
+
+namespace brix {
+
+namespace {
+
+std::array<float, 256> make_linear_table() {
+    std::array<float, 256> table{};
+    for (int i = 0; i < 256; ++i) {
+        double c = i / 255.0;
+        table[static_cast<std::size_t>(i)] =
+            static_cast<float>(c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+    }
+    return table;
+}
+const std::array<float, 256> linear = make_linear_table();
+
+// The cube root of x in [0, 1]: a first guess from the float's exponent, then two Halley steps,
+// which bring it to the last bit or two at a fraction of std::cbrt's time.
+float cube_root(float x) {
+    if (x <= 0) return 0;
+    std::uint32_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    bits = bits / 3 + 709921077u;
+    float y;
+    std::memcpy(&y, &bits, sizeof y);
+    for (int i = 0; i < 2; ++i) {
+        float y3 = y * y * y;
+        y *= (y3 + 2.0f * x) / (2.0f * y3 + x);
+    }
+    return y;
+}
+
+} // namespace
+
+Lab oklab_from_srgb(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+    float r = linear[red], g = linear[green], b = linear[blue];
+    float l = cube_root(0.4122214708f * r + 0.5363325363f * g + 0.0514459929f * b);
+    float m = cube_root(0.2119034982f * r + 0.6806995451f * g + 0.1073969566f * b);
+    float s = cube_root(0.0883024619f * r + 0.2817188376f * g + 0.6299787005f * b);
+    return Lab{0.2104542553f * l + 0.7936177850f * m - 0.0040720468f * s,
+               1.9779984951f * l - 2.4285922050f * m + 0.4505937099f * s,
+               0.0259040371f * l + 0.7827717662f * m - 0.8086757660f * s};
+}
+
+} // namespace brix

@@ -1,0 +1,149 @@
+#include "converter/colour/remap.h"
+
+#include <algorithm>
+#include <memory>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "converter/colour/nearest.h"
+
+namespace brix {
+
+namespace {
+
+// Pictures repeat their colours: a small table, kept within the processor's second-level cache,
+// remembers for recent colours what was worked out for them (`Value`).
+template <class Value>
+class ColourCache {
+public:
+    struct Slot {
+        std::uint32_t key = 0; // the colour with bit 24 set; 0: empty
+        Value value;
+    };
+    // The colour's slot, and whether it held that colour already.
+    std::pair<Slot*, bool> at(const std::uint8_t* pixel) {
+        std::uint32_t key =
+            std::uint32_t{pixel[0]} << 16 | std::uint32_t{pixel[1]} << 8 | pixel[2] | 1u << 24;
+        Slot& slot = slots_[(key * 2654435761u) >> (32 - bits)];
+        bool hit = slot.key == key;
+        slot.key = key;
+        return {&slot, hit};
+    }
+
+private:
+    static constexpr int bits = 14;
+    std::unique_ptr<Slot[]> slots_ = std::make_unique<Slot[]>(std::size_t{1} << bits);
+};
+
+Lab lab_of(const std::uint8_t* pixel) {
+    return oklab_from_srgb(pixel[0], pixel[1], pixel[2]);
+}
+
+void remap_plain(const std::uint8_t* rgb, std::size_t count, NearestColour& nearest,
+                 std::uint8_t* out) {
+    ColourCache<std::uint8_t> cache;
+    for (std::size_t i = 0; i < count; ++i, rgb += 3) {
+        auto [slot, hit] = cache.at(rgb);
+        if (!hit) slot->value = static_cast<std::uint8_t>(nearest.find(lab_of(rgb)));
+        out[i] = slot->value;
+    }
+}
+
+float clamp(float v, float low, float high) {
+    return std::min(std::max(v, low), high);
+}
+
+// The VGA colour register values (0 to 63) of an 8-bit colour, as one number.
+std::uint32_t vga_key(const std::uint8_t* rgb) {
+    return std::uint32_t{rgb[0]} >> 2 << 12 | std::uint32_t{rgb[1]} >> 2 << 6 |
+           std::uint32_t{rgb[2]} >> 2;
+}
+
+// For every VGA colour the palette holds, the lowest entry that holds it. A bit per colour says
+// first whether there is one, so that the look-up of most pixels stays in the first-level cache.
+class EntriesByVgaColour {
+public:
+    explicit EntriesByVgaColour(const RemapTarget& target) {
+        for (int i = target.count - 1; i >= target.first; --i) {
+            std::uint8_t vga[3];
+            for (int c = 0; c < 3; ++c) // the register value the entry's shown colour comes from
+                vga[c] = static_cast<std::uint8_t>((target.rgb[3 * i + c] * 63 + 127) / 255 << 2);
+            std::uint32_t key = vga_key(vga);
+            held_[key >> 6] |= std::uint64_t{1} << (key & 63);
+            entries_[key] = static_cast<std::int16_t>(i);
+        }
+    }
+    // The entry, or -1.
+    int find(const std::uint8_t* rgb) const {
+        std::uint32_t key = vga_key(rgb);
+        if (!(held_[key >> 6] >> (key & 63) & 1)) return -1;
+        return entries_.at(key);
+    }
+
+private:
+    std::vector<std::uint64_t> held_ = std::vector<std::uint64_t>(std::size_t{1} << 12);
+    std::unordered_map<std::uint32_t, std::int16_t> entries_;
+};
+
+// Pixels whose VGA colour (each component's top 6 bits) the palette holds are put as they are,
+// and their own error (below the VGA's precision) and the error carried to them are dropped:
+// flat areas of a colour the palette has stay flat instead of being sprinkled with its
+// neighbours.
+void remap_dithered(const std::uint8_t* rgb, std::size_t width, std::size_t height,
+                    const RemapTarget& target, NearestColour& nearest, std::uint8_t* out) {
+    ColourCache<Lab> cache;
+    const EntriesByVgaColour as_is(target);
+    // The error carried to this row and to the next, with a spare pixel at either end.
+    std::vector<Lab> here(width + 2), below(width + 2);
+    for (std::size_t y = 0; y < height; ++y) {
+        std::fill(below.begin(), below.end(), Lab{});
+        const bool backwards = y & 1;
+        for (std::size_t n = 0; n < width; ++n) {
+            std::size_t x = backwards ? width - 1 - n : n;
+            std::size_t at = y * width + x;
+            if (int index = as_is.find(rgb + 3 * at); index >= 0) {
+                out[at] = static_cast<std::uint8_t>(index);
+                continue;
+            }
+            auto [slot, hit] = cache.at(rgb + 3 * at);
+            if (!hit) slot->value = lab_of(rgb + 3 * at);
+            const Lab& source = slot->value;
+            const Lab& carried = here[x + 1];
+            // Kept inside the colours a screen can show, so a palette that lacks a colour does
+            // not pile up error without end.
+            Lab wanted{clamp(source.l + carried.l, 0.0f, 1.0f),
+                       clamp(source.a + carried.a, -0.4f, 0.4f),
+                       clamp(source.b + carried.b, -0.4f, 0.4f)};
+            int index = nearest.find(wanted);
+            out[at] = static_cast<std::uint8_t>(index);
+            const Lab& shown = nearest.lab(index);
+            Lab error{wanted.l - shown.l, wanted.a - shown.a, wanted.b - shown.b};
+            auto spread = [](Lab& to, const Lab& e, float share) {
+                to.l += e.l * share;
+                to.a += e.a * share;
+                to.b += e.b * share;
+            };
+            std::size_t ahead = backwards ? x : x + 2;  // next pixel in this row
+            std::size_t behind = backwards ? x + 2 : x; // pixel below, on the side already done
+            spread(here[ahead], error, 7.0f / 16);
+            spread(below[behind], error, 3.0f / 16);
+            spread(below[x + 1], error, 5.0f / 16);
+            spread(below[ahead], error, 1.0f / 16);
+        }
+        std::swap(here, below);
+    }
+}
+
+} // namespace
+
+void remap(const std::uint8_t* rgb, std::size_t width, std::size_t height,
+           const RemapTarget& target, bool dither, std::uint8_t* out) {
+    NearestColour nearest(target.rgb, target.count, target.first);
+    if (dither)
+        remap_dithered(rgb, width, height, target, nearest, out);
+    else
+        remap_plain(rgb, width * height, nearest, out);
+}
+
+} // namespace brix

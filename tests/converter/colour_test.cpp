@@ -1,0 +1,144 @@
+// Colour reduction: the nearest palette entry, the mapping of whole pictures with and without
+// dithering, and the choice of colours for a true-colour picture.
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "converter/colour/nearest.h"
+#include "converter/colour/oklab.h"
+#include "converter/colour/quantise.h"
+#include "converter/colour/remap.h"
+#include "support/image_files.h"
+
+namespace {
+
+using testing_support::Bytes;
+
+Bytes random_bytes(std::size_t count, std::mt19937& random) {
+    Bytes out(count);
+    for (auto& b : out) b = static_cast<std::uint8_t>(random());
+    return out;
+}
+
+TEST(Colour, OklabOfKnownColours) {
+    // White has lightness 1 and no colour; black is 0; pure red's values are Oklab's own.
+    brix::Lab white = brix::oklab_from_srgb(255, 255, 255);
+    EXPECT_NEAR(white.l, 1.0f, 1e-4f);
+    EXPECT_NEAR(white.a, 0.0f, 1e-4f);
+    EXPECT_NEAR(white.b, 0.0f, 1e-4f);
+    EXPECT_EQ(brix::oklab_from_srgb(0, 0, 0).l, 0.0f);
+    brix::Lab red = brix::oklab_from_srgb(255, 0, 0);
+    EXPECT_NEAR(red.l, 0.6279f, 1e-3f);
+    EXPECT_NEAR(red.a, 0.2249f, 1e-3f);
+    EXPECT_NEAR(red.b, 0.1258f, 1e-3f);
+    EXPECT_EQ(brix::vga_to_8bit(63), 255);
+    EXPECT_EQ(brix::vga_to_8bit(32), 130);
+    EXPECT_EQ(brix::vga_to_8bit(0), 0);
+}
+
+TEST(Colour, NearestIsWhatASearchOfEveryEntryFinds) {
+    std::mt19937 random(100);
+    for (int round = 0; round < 40; ++round) {
+        const int count = 1 + static_cast<int>(random() % 256);
+        const int first = static_cast<int>(random() % static_cast<unsigned>(count));
+        Bytes palette = random_bytes(static_cast<std::size_t>(count) * 3, random);
+        // Repeated entries, and entries equally light, where ties decide.
+        if (count > 8) {
+            std::copy(palette.begin(), palette.begin() + 9, palette.end() - 9);
+            palette[3] = palette[4] = palette[5] = 128;
+        }
+        brix::NearestColour nearest(palette.data(), count, first);
+        std::vector<brix::Lab> labs;
+        for (int i = 0; i < count; ++i)
+            labs.push_back(
+                brix::oklab_from_srgb(palette[3 * i], palette[3 * i + 1], palette[3 * i + 2]));
+        for (int probe = 0; probe < 2000; ++probe) {
+            Bytes c = random_bytes(3, random);
+            if (probe % 7 == 0) std::copy_n(palette.begin() + 3 * (probe % count), 3, c.begin());
+            brix::Lab lab = brix::oklab_from_srgb(c[0], c[1], c[2]);
+            ASSERT_EQ(nearest.find(lab), brix::nearest_by_search(labs, first, lab))
+                << "round " << round << " probe " << probe;
+        }
+    }
+}
+
+TEST(Colour, PlainMappingFindsThePalettesOwnColours) {
+    std::mt19937 random(101);
+    testing_support::Picture picture = testing_support::noise_picture(37, 23, 102, 256);
+    Bytes rgb;
+    for (auto p : picture.pixels)
+        rgb.insert(rgb.end(), picture.colours.begin() + 3 * p, picture.colours.begin() + 3 * p + 3);
+    Bytes out(picture.pixels.size());
+    brix::remap(rgb.data(), 37, 23, {picture.colours.data(), 256, 0}, false, out.data());
+    // Random colours may repeat; then the first of them is the answer.
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        const std::uint8_t* want = picture.colours.data() + 3 * picture.pixels[i];
+        const std::uint8_t* got = picture.colours.data() + 3 * out[i];
+        ASSERT_TRUE(std::equal(want, want + 3, got)) << i;
+    }
+    // Reserved entries are never chosen, even for their own colours.
+    brix::remap(rgb.data(), 37, 23, {picture.colours.data(), 256, 16}, false, out.data());
+    EXPECT_GE(*std::min_element(out.begin(), out.end()), 16);
+    brix::remap(rgb.data(), 37, 23, {picture.colours.data(), 256, 16}, true, out.data());
+    EXPECT_GE(*std::min_element(out.begin(), out.end()), 16);
+}
+
+TEST(Colour, DitheringKeepsTheAverage) {
+    // Mid grey on a palette of black and white: plain mapping gives one of them everywhere,
+    // dithering mixes them so the area looks grey (about a fifth white: grey 100 is 13 % of
+    // white's light energy, and Oklab's lightness 0.51 lies about halfway).
+    const Bytes palette{0, 0, 0, 255, 255, 255};
+    const std::size_t w = 64, h = 64;
+    Bytes rgb(w * h * 3, 128);
+    Bytes out(w * h);
+    brix::remap(rgb.data(), w, h, {palette.data(), 2, 0}, false, out.data());
+    EXPECT_TRUE(std::all_of(out.begin(), out.end(), [&](std::uint8_t v) { return v == out[0]; }));
+    brix::remap(rgb.data(), w, h, {palette.data(), 2, 0}, true, out.data());
+    double white = std::count(out.begin(), out.end(), 1) / double(w * h);
+    double lightness_of_grey = brix::oklab_from_srgb(128, 128, 128).l;
+    EXPECT_NEAR(white, lightness_of_grey, 0.03);
+    // No long stretch of one colour in a row.
+    for (std::size_t x = 0; x + 4 < w; ++x)
+        EXPECT_FALSE(std::all_of(out.begin() + x, out.begin() + x + 4,
+                                 [&](std::uint8_t v) { return v == out[x]; }));
+}
+
+TEST(Colour, DitheringLeavesColoursThePaletteShowsAlone) {
+    // Two flat areas whose colours the palette shows to the VGA's precision (a component off
+    // by 2) stay flat; the dark one would otherwise gather error into bright dots.
+    const Bytes palette{0, 0, 0, 101, 101, 53, 190, 190, 65};
+    const std::size_t w = 40, h = 20;
+    Bytes rgb;
+    for (std::size_t y = 0; y < h; ++y)
+        for (std::size_t x = 0; x < w; ++x)
+            for (std::uint8_t c : x < w / 2 ? Bytes{0, 2, 0} : Bytes{190, 191, 66})
+                rgb.push_back(c);
+    Bytes out(w * h);
+    brix::remap(rgb.data(), w, h, {palette.data(), 3, 0}, true, out.data());
+    for (std::size_t i = 0; i < out.size(); ++i) ASSERT_EQ(out[i], i % w < w / 2 ? 0 : 2) << i;
+}
+
+TEST(Colour, AFewColoursAreAllKept) {
+    // Five colours in a picture: asked for 16, every one survives to the 6-bit palette.
+    const Bytes colours{200, 16, 32, 16, 200, 32, 20, 40, 240, 252, 252, 252, 4, 4, 4};
+    std::mt19937 random(103);
+    Bytes rgb;
+    for (int i = 0; i < 40 * 30; ++i) {
+        std::size_t k = random() % 5;
+        rgb.insert(rgb.end(), colours.begin() + 3 * k, colours.begin() + 3 * k + 3);
+    }
+    std::uint8_t chosen[768] = {};
+    int count = brix::choose_colours(rgb.data(), 40, 30, 16, chosen);
+    ASSERT_GE(count, 5);
+    ASSERT_LE(count, 16);
+    for (std::size_t k = 0; k < 5; ++k) {
+        bool found = false;
+        for (int i = 0; i < count && !found; ++i)
+            found = chosen[3 * i] >> 2 == colours[3 * k] >> 2 &&
+                    chosen[3 * i + 1] >> 2 == colours[3 * k + 1] >> 2 &&
+                    chosen[3 * i + 2] >> 2 == colours[3 * k + 2] >> 2;
+        EXPECT_TRUE(found) << "colour " << k;
+    }
+}
+
+} // namespace

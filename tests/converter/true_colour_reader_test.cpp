@@ -1,0 +1,40 @@
+// True-colour TGA and PCX: named true colour by their palette readers, read in 8-bit red, green,
+// blue on request.
+#include <gtest/gtest.h>
+
+#include "reader_helpers.h"
+
+namespace {
+
+using namespace converter_tests;
+using namespace testing_support;
+
+TEST(TrueColourReaders, TgaInEveryOriginAndDepth) {
+    const Bytes rgb = colour_picture(5, 4, 90);
+    for (int bits : {24, 32}) {
+        for (std::uint8_t origin : {0x00, 0x10, 0x20, 0x30}) {
+            SCOPED_TRACE(std::to_string(bits) + " bits, descriptor " + std::to_string(origin));
+            Bytes file = write_tga_rgb(5, 4, rgb, bits, origin);
+            EXPECT_EQ(decode(Format::tga, file).result, brix::tga::true_colour);
+            expect_rgb(decode_rgb(brix::decode_tga_rgb, file), 5, 4, rgb);
+        }
+    }
+    Bytes cut = write_tga_rgb(5, 4, rgb);
+    cut.pop_back();
+    EXPECT_EQ(decode_rgb(brix::decode_tga_rgb, cut).result, brix::tga::truncated);
+    Bytes sixteen = write_tga_rgb(5, 4, rgb);
+    sixteen[16] = 16;
+    EXPECT_EQ(decode_rgb(brix::decode_tga_rgb, sixteen).result, brix::tga::bad_depth);
+}
+
+TEST(TrueColourReaders, PcxOfThreePlanes) {
+    // An odd width: each plane of a scan line carries one byte more than the picture.
+    const Bytes rgb = colour_picture(7, 5, 91);
+    Bytes file = write_pcx_rgb(7, 5, rgb);
+    EXPECT_EQ(decode(Format::pcx, file).result, brix::pcx::true_colour);
+    expect_rgb(decode_rgb(brix::decode_pcx_rgb, file), 7, 5, rgb);
+    file.resize(file.size() - 3);
+    EXPECT_EQ(decode_rgb(brix::decode_pcx_rgb, file).result, brix::pcx::truncated);
+}
+
+} // namespace

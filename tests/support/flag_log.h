@@ -1,0 +1,26 @@
+// A bus record that also notes, for every port access, whether the accessing thread had
+// interrupts disabled at that moment: what shows which steps of a driver routine the interrupt
+// cannot split.
+#pragma once
+
+#include <vector>
+
+#include "pc/bus.h"
+#include "pc/cpu.h"
+
+namespace testing_support {
+
+struct FlagLog : pc::PortRecorder {
+    void record(const pc::PortAccess& a) override {
+        accesses.push_back(a);
+        cleared.push_back(pc::cpu::interrupts_disabled_here());
+    }
+    void clear() {
+        accesses.clear();
+        cleared.clear();
+    }
+    std::vector<pc::PortAccess> accesses;
+    std::vector<bool> cleared;
+};
+
+} // namespace testing_support

@@ -1,0 +1,36 @@
+// Prints when each row of an XM song starts as the song is written (the timing of the song
+// report), one line a row: seconds, order position, pattern, row. For finding the place of a time
+// that a comparison names. Usage: song_timeline <file.xm> [from_seconds [to_seconds]]
+#include <cstdio>
+#include <cstdlib>
+
+#include "pc/machine.h"
+#include "player/app/korerror.h"
+#include "player/gf1/gus.h"
+#include "player/info/song_walk.h"
+#include "player/replay/channel.h"
+#include "player/song/instrument_table.h"
+#include "player/song/xm_loader.h"
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: song_timeline <file.xm> [from_seconds [to_seconds]]\n");
+        return 2;
+    }
+    const double from = argc > 2 ? std::atof(argv[2]) : 0.0;
+    const double to = argc > 3 ? std::atof(argv[3]) : 1e9;
+    pc::machine().set_console_on_screen(true);
+    korvan::Init_Gus(0x220);
+    korvan::speaker_off();
+    korvan::Init_Instruments();
+    korvan::Init_Channels();
+    korvan::load_module(argv[1]);
+    double seconds = 0.0;
+    korvan::info::walk_song([&](const korvan::info::RowVisit& v) {
+        if (seconds >= from && seconds <= to)
+            std::printf("%9.3f  order %3d  pattern %3d  row %3d  speed %2d  bpm %3d\n", seconds,
+                        v.order, v.pattern, v.row, v.speed, v.bpm);
+        seconds += v.speed * (1.0 + v.delay) * 2.5 / v.bpm;
+    });
+    return 0;
+}
