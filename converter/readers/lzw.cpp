@@ -147,8 +147,9 @@ LzwResult lzw_decode(ByteSource& in, PixelSink& out) {
     std::uint8_t* const origin = dst;
     const std::uint8_t* prev_dst = dst; // where the previous code's string was written
     // A blank picture of one stretch (small enough for 32-bit positions) is written by the
-    // quick path below, up to the room for a longest string and eight bytes more before its end.
-    const std::size_t quick_margin = max_codes + 8;
+    // quick path below, up to the room for four longest strings and eight bytes more before its
+    // end.
+    const std::size_t quick_margin = 4 * max_codes + 8;
     std::uint8_t* const quick_end =
         out.blank() && out.contiguous() &&
                 row_end - origin > static_cast<std::ptrdiff_t>(quick_margin) &&
@@ -209,22 +210,8 @@ LzwResult lzw_decode(ByteSource& in, PixelSink& out) {
             auto made_prefix = static_cast<std::size_t>(old_code);
             auto at = static_cast<std::size_t>(dst - origin);
             const auto quick_at = static_cast<std::size_t>(quick_end - origin);
-            while (at < quick_at) {
-                if (bits < code_size) {
-                    if (end - pos >= 8) {
-                        bit_buffer |= load8(pos) << bits;
-                        pos += (63 - bits) >> 3;
-                        bits |= 56;
-                    } else {
-                        // The end of the sub-block: a byte at a time, the next one is read
-                        // by the general path when its bits are needed.
-                        while (bits < code_size && pos != end) {
-                            bit_buffer |= static_cast<std::uint64_t>(*pos++) << bits;
-                            bits += 8;
-                        }
-                        if (bits < code_size) break;
-                    }
-                }
+            // One code; false when it is left for the general path.
+            auto step = [&]() -> bool {
                 const std::size_t c = bit_buffer & mask;
                 // The entry for the previous string and this one's first pixel, and on.
                 auto advance = [&](std::uint8_t first, std::size_t count) {
@@ -248,10 +235,10 @@ LzwResult lzw_decode(ByteSource& in, PixelSink& out) {
                     // A root: its own pixel.
                     origin[at] = static_cast<std::uint8_t>(c);
                     advance(static_cast<std::uint8_t>(c), 1);
-                    continue;
+                    return true;
                 }
                 // The clear and end codes, and codes past the table, are the general path's.
-                if (c - clear < 2 || c > free_entry) break;
+                if (c - clear < 2 || c > free_entry) return false;
                 // A code equal to the next free entry is the entry it makes itself: the
                 // previous string and its own first pixel.
                 const bool known = c < free_entry;
@@ -272,6 +259,24 @@ LzwResult lzw_decode(ByteSource& in, PixelSink& out) {
                     store8(origin + at, word);
                 }
                 advance(first, count);
+                return true;
+            };
+            while (at < quick_at) {
+                if (end - pos >= 8) {
+                    // At least 56 bits: four codes without looking again.
+                    bit_buffer |= load8(pos) << bits;
+                    pos += (63 - bits) >> 3;
+                    bits |= 56;
+                    if (!step() || !step() || !step() || !step()) break;
+                } else {
+                    // The end of the sub-block: a byte at a time, the next one is read by the
+                    // general path when its bits are needed.
+                    while (bits < code_size && pos != end) {
+                        bit_buffer |= static_cast<std::uint64_t>(*pos++) << bits;
+                        bits += 8;
+                    }
+                    if (bits < code_size || !step()) break;
+                }
             }
             dst = origin + at;
             // The bytes past the last string are 0 again, as in the blank picture.

@@ -46,7 +46,7 @@ Decoding decode(const Bytes& data, std::size_t room = 64) {
 
 // A blank picture large enough for the decoder to write whole words at a time: the result and
 // the whole picture, which must hold the pixels and 0 after them.
-constexpr std::size_t blank_size = 1 << 14;
+constexpr std::size_t blank_size = 1 << 16;
 std::pair<brix::LzwResult, Bytes> decode_blank(const Bytes& data) {
     Bytes picture(blank_size, 0);
     brix::ByteSource in(data.data(), data.size());
