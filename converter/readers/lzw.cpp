@@ -202,8 +202,6 @@ LzwResult lzw_decode(ByteSource& in, PixelSink& out) {
             auto mask = static_cast<std::size_t>(size_limit - 1);
             const auto clear = static_cast<std::size_t>(clear_code);
             auto free_entry = static_cast<std::size_t>(next_free);
-            // The code width grows when the next free entry reaches this, up to 12 bits.
-            std::size_t grow_at = code_size < 12 ? mask + 1 : max_codes + 1;
             // The entry the next code makes: the previous string and the next one's first pixel.
             std::uint64_t made = Entry::pack(static_cast<std::size_t>(prev_dst - origin),
                                              Entry::length(table[old_code]) + 1);
@@ -221,10 +219,10 @@ LzwResult lzw_decode(ByteSource& in, PixelSink& out) {
                         table[free_entry] = made;
                         prefix[free_entry] = static_cast<std::uint16_t>(made_prefix);
                         suffix[free_entry] = first;
-                        if (++free_entry == grow_at) {
+                        // The code width grows when the next entry needs it, up to 12 bits.
+                        if (++free_entry > mask && code_size < 12) {
                             ++code_size;
                             mask = mask << 1 | 1;
-                            grow_at = code_size < 12 ? mask + 1 : max_codes + 1;
                         }
                         made = Entry::pack(at, count + 1);
                         made_prefix = c;
