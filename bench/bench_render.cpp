@@ -1,7 +1,8 @@
 // Rendering speed: seconds of song per CPU second, for a 32-channel song with every voice busy (and
 // the demo song when it is there), side by side with xmp and openmpt123 rendering the same module
-// at the same rate with linear interpolation. Goal: at least 3 times the faster of the two. Also
-// the CPU that real-time play costs (goal: under 1% of one core).
+// at the same rate with linear interpolation. Goal: at least 3 times the faster of the two, with
+// the standard replay and with the full one (korvan --full), which is to be no slower than the
+// standard. Also the CPU that real-time play costs (goal: under 1% of one core).
 #include <benchmark/benchmark.h>
 #include <sched.h>
 #include <sys/resource.h>
@@ -20,10 +21,10 @@
 #include <thread>
 #include <vector>
 
+#include "korvan/render_song.h"
 #include "pc/host/audio.h"
 #include "pc/machine.h"
 #include "player/app/korerror.h"
-#include "korvan/render_song.h"
 #include "player/app/startup.h"
 #include "player/song/song_memory.h"
 #include "support/cpu_time.h"
@@ -97,11 +98,13 @@ std::string demo_path() {
     return std::string(SOURCE_DIR) + "/assets/demo.xm";
 }
 
-// As the player starts and stops, on a freshly powered machine.
-void start_song(const std::string& path) {
+// As the player starts and stops, on a freshly powered machine, with either replay.
+void start_song(const std::string& path, bool full = false) {
     pc::machine().power_on({0x220});
     korvan::release_song();
+    korvan::choose_replay(full ? korvan::Replay::full : korvan::Replay::standard);
     korvan::start_up(path.c_str());
+    korvan::choose_replay(korvan::Replay::standard);
 }
 void stop_song() {
     korvan::shut_down();
@@ -120,11 +123,12 @@ void report(benchmark::State& state, const std::string& key, double song_seconds
 // Each player renders each song this often; the fastest run counts, as this machine is shared.
 constexpr int runs = 3;
 
-void korvan_render(benchmark::State& state, const std::string& path, const std::string& key) {
+void korvan_render(benchmark::State& state, const std::string& path, const std::string& key,
+                   bool full = false) {
     for (auto _ : state) {
         double seconds = 0, best = 1e9;
         for (int run = 0; run < runs; ++run) {
-            start_song(path);
+            start_song(path, full);
             korvan::SongRender job{.path = scratch() + "bench_korvan.wav", .rate = rate};
             std::string error;
             double cpu = cpu_seconds();
@@ -193,8 +197,11 @@ void other_player(benchmark::State& state, const std::string& player, const std:
 void compare(benchmark::State& state, const std::string& song) {
     for (auto _ : state) state.SetIterationTime(1e-9);
     double ours = g_speed[song + "/korvan"];
+    double full = g_speed[song + "/korvan_full"];
     double best = std::max(g_speed[song + "/xmp"], g_speed[song + "/openmpt123"]);
     if (best > 0) state.counters["times_faster_than_best_other"] = ours / best;
+    if (best > 0) state.counters["full_times_faster_than_best_other"] = full / best;
+    if (ours > 0) state.counters["full_speed_of_default"] = full / ours;
 }
 
 // Real-time play without a device: the silent pacer pulls at the wall clock's rate.
@@ -228,6 +235,8 @@ void register_song(const std::string& name, const std::string& path) {
     };
     add("render/" + name + "/korvan",
         [=](benchmark::State& s) { korvan_render(s, path, name + "/korvan"); });
+    add("render/" + name + "/korvan_full",
+        [=](benchmark::State& s) { korvan_render(s, path, name + "/korvan_full", true); });
     add("render/" + name + "/xmp",
         [=](benchmark::State& s) { other_player(s, "xmp", path, name + "/xmp"); });
     add("render/" + name + "/openmpt123",

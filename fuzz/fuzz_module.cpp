@@ -1,5 +1,6 @@
 // Loads arbitrary bytes as a module, as the player loads a file named on its command line, makes
-// the song report of --info, then plays what was loaded for 2,000 ticks, reading rows often.
+// the song report of --info, then plays what was loaded for 2,000 ticks, reading rows often, and
+// 2,000 ticks of the full replay.
 //
 // The song memory is limited to the placeholders plus the input's size, so that the out-of-memory
 // errors are reached too. A numbered error ends the run quietly only when the song memory really
@@ -18,6 +19,7 @@
 #include "player/app/startup.h"
 #include "player/clock/tempo.h"
 #include "player/clock/timer.h"
+#include "player/full/full_player.h"
 #include "player/gf1/gus.h"
 #include "player/info/song_report.h"
 #include "player/replay/channel.h"
@@ -83,6 +85,19 @@ void play(int ticks) {
     }
 }
 
+// The full replay's ticks, with the skip key now and then.
+void play_full(int ticks) {
+    using namespace korvan;
+    full::prepare_song();
+    for (int tick = 0; tick < ticks; ++tick) {
+        full::replay_tick();
+        if (tick % 97 == 96) {
+            Songpos -= 2;
+            Break_The_Pattern = 1;
+        }
+    }
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -110,5 +125,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     korvan::info::report_lines(korvan::info::report_loaded_song()); // what --info prints
     play(2000);
+    play_full(2000);
     return 0;
 }

@@ -1,6 +1,7 @@
 #include "korvan/render_song.h"
 
 #include "pc/host/audio.h"
+#include "player/full/full_player.h"
 #include "player/replay/channel.h"
 
 namespace korvan {
@@ -11,6 +12,7 @@ SongEnd::SongEnd() {
 }
 
 bool SongEnd::reached() {
+    if (full::song_over == 1) return reached_ = true; // the full replay stopped the song
     if (reached_ || row_changed == 0) return reached_;
     row_changed = 0;
     // A row was read. When the one before moved the play to a position played already, this was

@@ -18,7 +18,8 @@
 namespace korvan {
 
 // Tells when a song has played through: the first time the order position goes back to one
-// already played (the end of the order list, a jump or a break backwards). Ask after every timer
+// already played (the end of the order list, a jump or a break backwards), or when the full replay
+// has stopped the song. Ask after every timer
 // interrupt, on the thread that runs them; it takes the foreground's part of clearing row_changed.
 class SongEnd {
 public:

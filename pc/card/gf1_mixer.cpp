@@ -8,6 +8,7 @@
 #include <numbers>
 
 #include "pc/card/gf1_card.h"
+#include "pc/card/gf1_gains.h"
 #include "pc/card/gf1_model.h"
 #include "pc/card/gf1_voice.h"
 #include "pc/card/gf1_wide_mix.h"
@@ -17,27 +18,6 @@ namespace pc {
 namespace gf1 {
 
 namespace {
-
-// The 12-bit volume: 256 steps per doubling (about 0.0235 dB each), level 0 silent.
-const std::array<float, 4096>& volume_gains() {
-    static const std::array<float, 4096> table = [] {
-        std::array<float, 4096> t{};
-        for (int level = 1; level < 4096; ++level) {
-            t[static_cast<std::size_t>(level)] =
-                static_cast<float>(std::exp2((level - 4095) / 256.0));
-        }
-        return t;
-    }();
-    return table;
-}
-
-std::size_t volume_index(double level) {
-    return static_cast<std::size_t>(std::clamp(level, 0.0, 4095.0));
-}
-
-float volume_gain(double level) {
-    return volume_gains()[volume_index(level)];
-}
 
 // Constant power: position 8, where the driver puts its centre (panning 32 of 0..64), sends
 // 0.707 to each side; 0 and 15 are hard left and right.
@@ -144,19 +124,30 @@ void mix_steady(const std::uint8_t* memory, Wave& w, float* out, std::size_t n, 
     w.position = position;
 }
 
+// Ramping volume: each frame's gain is found from the level as it moves, a block at a time; the
+// block is then mixed in the wide loop where the processor has one, else frame by frame.
 template <class Data>
 void mix_ramping(const std::uint8_t* memory, Wave& w, Ramp& r, float* out, std::size_t n,
                  float left, float right) {
+    constexpr std::size_t block = 256;
+    float gain[block + 8]; // the wide loop reads whole groups of eight
     std::int64_t position = w.position;
     const std::int64_t step = w.step;
     double level = r.level;
-    const auto& gains = volume_gains();
-    for (std::size_t i = 0; i < n; ++i) {
-        float value = Data::at(memory, position) * gains[volume_index(level)];
-        out[2 * i] += value * left;
-        out[2 * i + 1] += value * right;
-        position += step;
-        level += r.increment;
+    for (std::size_t done = 0; done < n; done += block) {
+        const std::size_t m = std::min(block, n - done);
+        ramp_gains(level, r.increment, gain, m);
+        std::fill(gain + m, gain + m + 8, 0.0f);
+        float* o = out + 2 * done;
+        if (mix_ramping_wide(memory, position, step, o, m, gain, left, right, Data::sixteen_bit) !=
+            0)
+            continue;
+        for (std::size_t i = 0; i < m; ++i) {
+            float value = Data::at(memory, position) * gain[i];
+            o[2 * i] += value * left;
+            o[2 * i + 1] += value * right;
+            position += step;
+        }
     }
     w.position = position;
     r.level = level;
@@ -206,7 +197,7 @@ void play_voice(Voice& v, float* out, std::size_t frames, const Mix& mix) {
                 ramp.level += ramp.increment * double(n);
             }
         } else {
-            float gain = volume_gain(ramp.level);
+            float gain = volume_gains()[volume_index(ramp.level)];
             if (mix.audible && gain > 0.0f) {
                 mix_steady<Data>(mix.memory, wave, at, n, left * gain, right * gain);
             } else {

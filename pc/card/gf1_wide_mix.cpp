@@ -66,9 +66,10 @@ WIDE __m256i fetch(const std::uint8_t* memory, std::int64_t p, std::int64_t step
         four_bytes<Sixteen>(memory, p + 6 * step), four_bytes<Sixteen>(memory, p + 7 * step));
 }
 
-template <bool Sixteen>
+// With `gains`, each frame's value is scaled by its own gain before the pan's (a ramping volume).
+template <bool Sixteen, bool Ramping>
 WIDE void mix_wide(const std::uint8_t* memory, std::int64_t position, std::int64_t step, float* out,
-                   std::size_t frames, float left, float right) {
+                   std::size_t frames, const float* gains, float left, float right) {
     const std::size_t groups = (frames + 7) / 8;
     // The loads take their addresses from the scalar position (faster than taking them out of the
     // vectors); the fractions come from the vectors.
@@ -94,6 +95,7 @@ WIDE void mix_wide(const std::uint8_t* memory, std::int64_t position, std::int64
             _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(fraction, interpolation_drop_bits)),
                           fraction_scale);
         __m256 value = _mm256_add_ps(s0, _mm256_mul_ps(_mm256_sub_ps(s1, s0), f));
+        if constexpr (Ramping) value = _mm256_mul_ps(value, _mm256_loadu_ps(gains + 8 * g));
         __m256 l = _mm256_mul_ps(value, left_gain);
         __m256 r = _mm256_mul_ps(value, right_gain);
         // Interleave to left, right pairs: frames 0,1 and 4,5, then 2,3 and 6,7.
@@ -120,27 +122,80 @@ WIDE void mix_wide(const std::uint8_t* memory, std::int64_t position, std::int64
     }
 }
 
+// The gains of levels level + k x unit_step for k = 0..count-1 (each exact, so the order of the
+// arithmetic does not matter), held at 4095 at the top.
+WIDE void gains_wide(double level, double unit_step, const float* table, float* out,
+                     std::size_t count) {
+    const __m256d base = _mm256_set1_pd(level), step = _mm256_set1_pd(unit_step);
+    const __m256d top = _mm256_set1_pd(4095.0), eight = _mm256_set1_pd(8.0);
+    __m256d low_k = _mm256_setr_pd(0, 1, 2, 3), high_k = _mm256_setr_pd(4, 5, 6, 7);
+    std::size_t k = 0;
+    for (; k + 8 <= count; k += 8) {
+        __m256d a = _mm256_min_pd(_mm256_add_pd(base, _mm256_mul_pd(low_k, step)), top);
+        __m256d b = _mm256_min_pd(_mm256_add_pd(base, _mm256_mul_pd(high_k, step)), top);
+        __m256i index = _mm256_set_m128i(_mm256_cvttpd_epi32(b), _mm256_cvttpd_epi32(a));
+        _mm256_storeu_ps(out + k, _mm256_i32gather_ps(table, index, 4));
+        low_k = _mm256_add_pd(low_k, eight);
+        high_k = _mm256_add_pd(high_k, eight);
+    }
+    for (; k < count; ++k) {
+        const double at = level + double(k) * unit_step;
+        out[k] = table[static_cast<int>(at < 4095.0 ? at : 4095.0)];
+    }
+}
+
 #undef WIDE
+
+} // namespace
+
+namespace {
+
+// A run moves one way, so its first frame and the last of its last group of eight bound all the
+// addresses it reads; the portable loop, which wraps every address into memory, takes any run
+// that leaves it.
+bool inside_memory(std::int64_t position, std::int64_t step, std::size_t frames) {
+    const std::size_t lanes = (frames + 7) / 8 * 8;
+    const std::int64_t last = position + static_cast<std::int64_t>(lanes - 1) * step;
+    constexpr auto memory_size = static_cast<std::int64_t>(Gf1Card::memory_size);
+    auto inside = [](std::int64_t p) { return p >= 0 && (p >> fraction_bits) < memory_size; };
+    return inside(position) && inside(last);
+}
+
+bool wide_unit() {
+    static const bool available = __builtin_cpu_supports("avx2");
+    return available;
+}
 
 } // namespace
 
 std::size_t mix_steady_wide(const std::uint8_t* memory, std::int64_t& position, std::int64_t step,
                             float* out, std::size_t frames, float left, float right,
                             bool sixteen_bit) {
-    static const bool available = __builtin_cpu_supports("avx2");
-    if (!available || frames == 0) return 0;
-    // A run moves one way, so its first frame and the last of its last group of eight bound all
-    // the addresses it reads; the portable loop, which wraps every address into memory, takes any
-    // run that leaves it.
-    const std::size_t lanes = (frames + 7) / 8 * 8;
-    const std::int64_t last = position + static_cast<std::int64_t>(lanes - 1) * step;
-    constexpr auto memory_size = static_cast<std::int64_t>(Gf1Card::memory_size);
-    auto inside = [](std::int64_t p) { return p >= 0 && (p >> fraction_bits) < memory_size; };
-    if (!inside(position) || !inside(last)) return 0;
+    if (!wide_unit() || frames == 0 || !inside_memory(position, step, frames)) return 0;
     if (sixteen_bit) {
-        mix_wide<true>(memory, position, step, out, frames, left, right);
+        mix_wide<true, false>(memory, position, step, out, frames, nullptr, left, right);
     } else {
-        mix_wide<false>(memory, position, step, out, frames, left, right);
+        mix_wide<false, false>(memory, position, step, out, frames, nullptr, left, right);
+    }
+    position += static_cast<std::int64_t>(frames) * step;
+    return frames;
+}
+
+bool ramp_run_gains_wide(double level, double unit_step, const float* table, float* out,
+                         std::size_t count) {
+    if (!wide_unit()) return false;
+    gains_wide(level, unit_step, table, out, count);
+    return true;
+}
+
+std::size_t mix_ramping_wide(const std::uint8_t* memory, std::int64_t& position, std::int64_t step,
+                             float* out, std::size_t frames, const float* gains, float left,
+                             float right, bool sixteen_bit) {
+    if (!wide_unit() || frames == 0 || !inside_memory(position, step, frames)) return 0;
+    if (sixteen_bit) {
+        mix_wide<true, true>(memory, position, step, out, frames, gains, left, right);
+    } else {
+        mix_wide<false, true>(memory, position, step, out, frames, gains, left, right);
     }
     position += static_cast<std::int64_t>(frames) * step;
     return frames;
@@ -151,6 +206,15 @@ std::size_t mix_steady_wide(const std::uint8_t* memory, std::int64_t& position, 
 std::size_t mix_steady_wide(const std::uint8_t*, std::int64_t&, std::int64_t, float*, std::size_t,
                             float, float, bool) {
     return 0;
+}
+
+std::size_t mix_ramping_wide(const std::uint8_t*, std::int64_t&, std::int64_t, float*, std::size_t,
+                             const float*, float, float, bool) {
+    return 0;
+}
+
+bool ramp_run_gains_wide(double, double, const float*, float*, std::size_t) {
+    return false;
 }
 
 #endif

@@ -1,4 +1,5 @@
-// The steady-volume mixing loop with the host's 256-bit vector unit, where it has one.
+// The mixing loops with the host's 256-bit vector unit, where it has one: steady volume, and a
+// volume that ramps.
 #pragma once
 
 #include <cstddef>
@@ -13,5 +14,17 @@ namespace pc::gf1 {
 std::size_t mix_steady_wide(const std::uint8_t* memory, std::int64_t& position, std::int64_t step,
                             float* out, std::size_t frames, float left, float right,
                             bool sixteen_bit);
+
+// The same for a ramping volume: frame i's value is scaled by gains[i], then by the pan's gains,
+// as the portable ramping loop scales it. `gains` is read in whole groups of eight, so it holds
+// `frames` rounded up to a multiple of eight.
+std::size_t mix_ramping_wide(const std::uint8_t* memory, std::int64_t& position, std::int64_t step,
+                             float* out, std::size_t frames, const float* gains, float left,
+                             float right, bool sixteen_bit);
+
+// table[level + k x unit_step] (the index held at 4095) into out[k] for k = 0..count-1, where
+// every such level is exact; false on a processor without the unit.
+bool ramp_run_gains_wide(double level, double unit_step, const float* table, float* out,
+                         std::size_t count);
 
 } // namespace pc::gf1

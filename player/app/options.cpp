@@ -7,6 +7,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "player/app/startup.h"
+
 namespace korvan {
 
 namespace {
@@ -48,6 +50,10 @@ Options parse_options(int argc, const char* const* argv) {
     options.module = argv[1];
     for (int i = 2; i < argc; ++i) {
         std::string_view argument = argv[i];
+        if (argument == "--full") {
+            options.full = true;
+            continue;
+        }
         if (argument == "--info") {
             options.info = true;
             continue;
@@ -85,6 +91,7 @@ Options parse_options(int argc, const char* const* argv) {
                 options.trace_path = value;
         }
     }
+    choose_replay(options.full ? Replay::full : Replay::standard);
     return options;
 }
 
@@ -99,6 +106,8 @@ const char* usage_text() {
            "terminal.\n"
            "\n"
            "Options, after the module name:\n"
+           "  --full                     play everything the tracker plays, the way it plays it\n"
+           "                             (without it: the player's own replay rules, as ever)\n"
            "  --render OUT.wav|OUT.flac  write the song to a sound file instead of playing it\n"
            "  --seconds N                stop after N seconds of song time; a render without it\n"
            "                             stops where the song starts over (at most an hour)\n"

@@ -1,10 +1,10 @@
 // The command line: the module name first, then options.
 //
-//   korvan MODULE.XM [--render OUT.wav|OUT.flac] [--seconds N] [--rate HZ] [--trace FILE]
+//   korvan MODULE.XM [--full] [--render OUT.wav|OUT.flac] [--seconds N] [--rate HZ] [--trace FILE]
 //   korvan MODULE.XM --info
 //
 // The first argument is always the module name, passed on unchanged. Options come after it, as
-// "--name value" or "--name=value"; any other argument is ignored.
+// "--name value" or "--name=value", and --full and --info alone; any other argument is ignored.
 #pragma once
 
 #include <optional>
@@ -18,6 +18,7 @@ struct Options {
     std::optional<double> seconds; // a limit on song time
     unsigned rate = 48000;         // output frames per second
     std::string trace_path;        // empty: no trace
+    bool full = false;             // the full replay instead of the standard one
     bool info = false;             // print what the song is and needs instead of playing it
     std::string error;             // a known option with a missing or bad value
 };
@@ -26,7 +27,8 @@ inline constexpr unsigned min_rate = 8000;
 inline constexpr unsigned max_rate = 192000;
 inline constexpr double max_seconds = 24 * 60 * 60;
 
-// Reads argv[1] and what follows it; argc must be at least 2.
+// Reads argv[1] and what follows it; argc must be at least 2. Chooses the replay that start-up
+// will use (choose_replay).
 Options parse_options(int argc, const char* const* argv);
 
 // "-h" or "--help" as the first argument.

@@ -7,6 +7,7 @@
 #include "player/app/scrnio.h"
 #include "player/clock/tempo.h"
 #include "player/clock/timer.h"
+#include "player/full/full_player.h"
 #include "player/gf1/gus.h"
 #include "player/replay/channel.h"
 #include "player/song/instrument_table.h"
@@ -14,6 +15,14 @@
 #include "player/song/xm_records.h"
 
 namespace korvan {
+
+namespace {
+Replay chosen_replay = Replay::standard;
+} // namespace
+
+void choose_replay(Replay replay) {
+    chosen_replay = replay;
+}
 
 void start_up(const char* modulename) {
     Init_Gus(0x220); // the base port when ULTRASND names none
@@ -26,7 +35,10 @@ void start_up(const char* modulename) {
     load_module(modulename);
     row_changed = 0;
     set_song_tempo();
-    start_playback();
+    if (chosen_replay == Replay::full)
+        full::start_playback();
+    else
+        start_playback();
     cls();
     show_mainscreen();
 }

@@ -3,9 +3,14 @@
 
 namespace korvan {
 
+// Which replay start_up starts: the player's own rules, or the full replay (korvan --full).
+enum class Replay { standard, full };
+void choose_replay(Replay replay);
+
 // Everything from the card to the playing screen: the card set up with its output off, the
 // placeholders and channels, the playing screen, the song loaded and uploaded, the clock set and
-// installed, the output on, and the playing screen drawn afresh. Ends the program through
+// installed, the output on, and the playing screen drawn afresh; with the replay chosen last (the
+// standard one unless told otherwise). Ends the program through
 // korerror when the song cannot be loaded.
 void start_up(const char* modulename);
 

@@ -18,17 +18,16 @@ namespace {
 constexpr unsigned pit_control = 0x43;
 constexpr unsigned pit_counter0 = 0x40;
 constexpr std::uint8_t counter0_square_wave = 0x36; // counter 0, low then high byte, mode 3
-constexpr std::uint8_t user_tick_vector = 0x1C;
 // 1193182 / 11697: about 102.0075 interrupts a second, whatever the song's tempo.
 constexpr std::uint16_t playing_reload = 0x2DB1;
+
+} // namespace
 
 void program_counter0(std::uint16_t reload) {
     dos::outp(pit_control, counter0_square_wave);
     dos::outp(pit_counter0, static_cast<std::uint8_t>(reload & 0xFF));
     dos::outp(pit_counter0, static_cast<std::uint8_t>(reload >> 8));
 }
-
-} // namespace
 
 void init_timer() {
     wticks = 0.0;

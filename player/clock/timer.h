@@ -13,6 +13,12 @@ extern dos::InterruptHandler prev_int_1c;
 extern std::uint8_t volticks;
 extern Shared<std::uint8_t> Pause_Timer_Var;
 
+// The BIOS user timer-tick vector, on which the clock's routine sits.
+inline constexpr std::uint8_t user_tick_vector = 0x1C;
+// Counter 0 of the timer chip counting `reload` input clocks (0 counts 65536) per interrupt, from
+// the end of the period that runs.
+void program_counter0(std::uint16_t reload);
+
 void init_timer();
 void reset_timer();
 void Pause_Timer();

@@ -114,6 +114,21 @@ void UltraSetLinearVolume(std::int32_t voice, std::int32_t index) {
     write_byte_register(gf1_reg::ramp_control, 0);
 }
 
+void UltraRampVolume(std::int32_t voice, word from, word to, std::uint8_t rate) {
+    from = std::min<word>(from, 0xFF0);
+    to = std::min<word>(to, 0xFF0);
+    select_voice(voice);
+    write_byte_register(gf1_reg::ramp_control, stopped_bits);
+    write_word_register(gf1_reg::current_volume, static_cast<word>(from << 4));
+    if (from == to) return;
+    // A step of 0 would never move.
+    if ((rate & 0x3F) == 0) rate |= 1;
+    write_byte_register(gf1_reg::ramp_rate, rate);
+    write_byte_register(gf1_reg::ramp_start, static_cast<std::uint8_t>(std::min(from, to) >> 4));
+    write_byte_register(gf1_reg::ramp_end, static_cast<std::uint8_t>(std::max(from, to) >> 4));
+    write_byte_register(gf1_reg::ramp_control, to < from ? gf1_control::backwards : 0);
+}
+
 void UltraSetDirectVolume(std::int32_t voice, std::int32_t index) {
     dword value = (volume_level(index) * Mastervolume.load()) >> 4;
     select_voice(voice);

@@ -1,6 +1,6 @@
-// The vector mixing loop against a frame-by-frame reading of the same samples: the same values to
-// the bit, for both sample widths, both directions, slow and fast steps, and runs that end inside
-// a group of eight.
+// The vector mixing loops (steady and ramping volume) against a frame-by-frame reading of the same
+// samples: the same values to the bit, for both sample widths, both directions, slow and fast
+// steps, and runs that end inside a group of eight.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -72,24 +72,36 @@ TEST(WideMix, MatchesTheFrameByFrameReading) {
         {"16-bit, two bytes a frame", true, 6001 * one, 2 * one},
         {"8-bit, 16/7 bytes a frame", false, 7001 * one, 16 * one / 7},
     };
-    for (std::size_t frames : {203u, 5u, 16u}) {
-        for (const Case& c : cases) {
-            // Frames past the run stay as they were.
-            std::vector<float> out(2 * frames + 16, 0.25f);
-            std::int64_t position = c.start;
-            std::size_t done =
-                pc::gf1::mix_steady_wide(memory().data(), position, c.step, out.data(), frames,
-                                         0.5f, -0.125f, c.sixteen_bit);
-            if (done == 0) GTEST_SKIP() << "no wide vector unit on this processor";
-            ASSERT_EQ(done, frames) << c.what;
-            EXPECT_EQ(position, c.start + static_cast<std::int64_t>(frames) * c.step) << c.what;
-            for (std::size_t i = 0; i < frames + 8; ++i) {
-                float v = value_at(c.start + static_cast<std::int64_t>(i) * c.step, c.sixteen_bit);
-                float left = i < frames ? 0.25f + v * 0.5f : 0.25f;
-                float right = i < frames ? 0.25f + v * -0.125f : 0.25f;
-                ASSERT_EQ(out[2 * i], left) << c.what << ", " << frames << " frames, frame " << i;
-                ASSERT_EQ(out[2 * i + 1], right)
-                    << c.what << ", " << frames << " frames, frame " << i;
+    // A ramp's gains: a different one every frame, as a falling ramp gives them.
+    std::vector<float> gains(216);
+    for (std::size_t i = 0; i < gains.size(); ++i) gains[i] = 0.9f - 0.003f * float(i);
+    for (bool ramping : {false, true}) {
+        for (std::size_t frames : {203u, 5u, 16u}) {
+            for (const Case& c : cases) {
+                // Frames past the run stay as they were.
+                std::vector<float> out(2 * frames + 16, 0.25f);
+                std::int64_t position = c.start;
+                std::size_t done =
+                    ramping
+                        ? pc::gf1::mix_ramping_wide(memory().data(), position, c.step, out.data(),
+                                                    frames, gains.data(), 0.5f, -0.125f,
+                                                    c.sixteen_bit)
+                        : pc::gf1::mix_steady_wide(memory().data(), position, c.step, out.data(),
+                                                   frames, 0.5f, -0.125f, c.sixteen_bit);
+                if (done == 0) GTEST_SKIP() << "no wide vector unit on this processor";
+                ASSERT_EQ(done, frames) << c.what;
+                EXPECT_EQ(position, c.start + static_cast<std::int64_t>(frames) * c.step) << c.what;
+                for (std::size_t i = 0; i < frames + 8; ++i) {
+                    float v =
+                        value_at(c.start + static_cast<std::int64_t>(i) * c.step, c.sixteen_bit);
+                    if (ramping) v *= gains[i];
+                    float left = i < frames ? 0.25f + v * 0.5f : 0.25f;
+                    float right = i < frames ? 0.25f + v * -0.125f : 0.25f;
+                    ASSERT_EQ(out[2 * i], left) << c.what << (ramping ? ", ramping, " : ", ")
+                                                << frames << " frames, frame " << i;
+                    ASSERT_EQ(out[2 * i + 1], right)
+                        << c.what << ", " << frames << " frames, frame " << i;
+                }
             }
         }
     }
@@ -114,6 +126,11 @@ TEST(WideMix, LeavesRunsThatLeaveCardMemoryToTheWrappingLoop) {
         std::int64_t position = c.start;
         EXPECT_EQ(pc::gf1::mix_steady_wide(memory().data(), position, c.step, out.data(), 64, 1.0f,
                                            1.0f, false),
+                  0u)
+            << c.what;
+        const std::vector<float> gains(64, 1.0f);
+        EXPECT_EQ(pc::gf1::mix_ramping_wide(memory().data(), position, c.step, out.data(), 64,
+                                            gains.data(), 1.0f, 1.0f, false),
                   0u)
             << c.what;
         EXPECT_EQ(position, c.start) << c.what;

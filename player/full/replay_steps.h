@@ -1,0 +1,50 @@
+// The steps of the full replay's tick, shared by its files. Only the full replay includes this.
+#pragma once
+
+#include <cstdint>
+
+#include "player/full/full_state.h"
+
+namespace korvan::full {
+
+// A row's cell arrives on the row's first tick (rows.cpp, notes.cpp).
+void take_cell(FullChannel& ch, const Cell& cell);
+// The effects of the row's first tick: the volume column, then the effect column.
+void first_tick_effects(FullChannel& ch);
+// The effects of every later tick.
+void later_tick_effects(FullChannel& ch);
+
+// Note and instrument events (notes.cpp).
+void start_note(FullChannel& ch, std::uint8_t note, std::uint8_t effect, std::uint8_t param);
+void trigger_instrument(FullChannel& ch);
+void reset_volumes(FullChannel& ch);
+void key_off(FullChannel& ch);
+void delayed_note(FullChannel& ch);
+void set_envelope_positions(FullChannel& ch, std::uint8_t position);
+
+// Envelopes, fade-out and automatic vibrato after the effects; the values for the card.
+void instrument_motion(FullChannel& ch);
+
+// The volume after a retrigger's volume change (Rxy's x).
+int retrig_volume(int volume, std::uint8_t change);
+
+inline std::int16_t clamp_volume(int v) {
+    return static_cast<std::int16_t>(v < 0 ? 0 : v > 64 ? 64 : v);
+}
+inline std::int16_t clamp_pan(int p) {
+    return static_cast<std::int16_t>(p < 0 ? 0 : p > 255 ? 255 : p);
+}
+
+// The volume a row or an effect sets, kept and sent alike: the card moves to it at once. (What an
+// instrument's envelope, its fade-out, tremolo and the global volume change moves across the
+// tick instead, as the tracker moves it.)
+inline void set_volume(FullChannel& ch, int v) {
+    ch.volume = ch.out_volume = clamp_volume(v);
+    ch.quick_volume = true;
+}
+// The panning, kept inside its range.
+inline void set_pan(FullChannel& ch, int p) {
+    ch.pan = clamp_pan(p);
+}
+
+} // namespace korvan::full

@@ -1,0 +1,264 @@
+#include "player/full/voice_step.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "player/full/full_state.h"
+#include "player/full/periods.h"
+#include "player/full/sample_loop.h"
+#include "player/gf1/gus.h"
+#include "player/replay/channel.h"
+
+namespace korvan::full {
+
+namespace {
+
+// The card sounds a frequency control value fc at fc x 18 x 2^(1/12) sample values a second (the
+// driver's hertz, divided by 18, are a semitone below the pitch songs are written for).
+constexpr double hz_per_control = 18.0 * 1.0594630943592953;
+// A new note starts 36 dB below its level and rises fast; a fading voice falls slower, and is
+// silent well within two ticks at the fastest tempo.
+constexpr int attack_depth = 1536;
+constexpr std::uint8_t attack_rate = 48;
+constexpr std::uint8_t fade_rate = 24;
+constexpr int fade_ticks = 2;
+
+struct CardVoice {
+    int owner = -1; // the channel it plays for
+    int fading = 0; // ticks until a voice let go of is stopped and free again
+    std::uint16_t level = 0;
+    int pan = -1;
+    std::uint32_t control = 0;
+};
+
+CardVoice voices[max_channels];
+int channel_voice[max_channels];
+
+// Each channel's loudness and period as last turned into a card level and a frequency control:
+// most ticks change neither, and turning them costs a logarithm and a power.
+struct Turned {
+    double loudness = -1.0;
+    int master = -1;
+    std::uint16_t level = 0;
+    std::int32_t period = -1;
+    std::uint32_t control = 0;
+};
+Turned turned[max_channels];
+
+std::uint16_t level_of(int c, double loudness) {
+    Turned& t = turned[c];
+    const int master = Mastervolume.load();
+    if (loudness != t.loudness || master != t.master) {
+        t.loudness = loudness;
+        t.master = master;
+        t.level = card_level(loudness);
+    }
+    return t.level;
+}
+
+std::uint32_t control_of(int c, std::int32_t period) {
+    Turned& t = turned[c];
+    if (period != t.period) {
+        t.period = period;
+        t.control = frequency_control(period_hz(period, song.amiga_periods));
+    }
+    return t.control;
+}
+
+// The card steps its voices about 19294 times a second with 32 of them active.
+constexpr double card_frames_per_second = 617400.0 / 32;
+
+// A volume that a row or an effect sets (a new volume, a slide, a cut, a key-off, tremor) reaches
+// the card by a ramp of about a millisecond, a whole number of levels each card frame: enough to
+// keep it from clicking. What envelopes, fade-outs, tremolo and the global volume change moves
+// evenly across the tick, as the tracker moves it: a ramp at the finest of the card's four speeds
+// (a step every 1, 8, 64 or 512 frames) that ends within the tick. (The tracker moves slides
+// across the tick too, but a ramping voice costs the card more than a steady one, and slides are
+// common.)
+constexpr double quick_frames = card_frames_per_second * 0.001;
+std::uint8_t rate_for(int from, int to, bool quick) {
+    const int distance = std::abs(to - from);
+    if (quick) {
+        if (to == 0) return fade_rate;
+        return static_cast<std::uint8_t>(std::clamp(std::ceil(distance / quick_frames), 1.0, 63.0));
+    }
+    const double per_frame = distance / (card_frames_per_second * tick_seconds() * 0.9);
+    for (int bank = 3; bank >= 0; --bank) {
+        const double step = std::ceil(per_frame * (1 << (3 * bank)));
+        if (step <= 63) return static_cast<std::uint8_t>((bank << 6) | std::max(1, int(step)));
+    }
+    return 63;
+}
+
+void move_level(int v, std::uint16_t level, bool quick) {
+    CardVoice& cv = voices[v];
+    if (cv.level == level) return;
+    UltraRampVolume(v, cv.level, level, rate_for(cv.level, level, quick));
+    cv.level = level;
+}
+
+void set_pan(int v, int position) {
+    if (voices[v].pan == position) return;
+    UltraSetPanning(v, position * 4);
+    voices[v].pan = position;
+}
+
+void set_frequency(int v, std::uint32_t control) {
+    if (voices[v].control == control) return;
+    UltraSetFrequency(v, control * 18);
+    voices[v].control = control;
+}
+
+// A voice nobody plays on; else the voice of another channel whose sample has ended and that
+// starts nothing this tick (songs with as many channels as voices have no other).
+int free_voice(int c) {
+    for (int v = 0; v < max_channels; ++v)
+        if (voices[v].owner < 0 && voices[v].fading == 0) return v;
+    for (int d = 0; d < song.channels; ++d) {
+        const int v = channel_voice[d];
+        if (d != c && !channels[d].sounding && !channels[d].start && voices[v].fading == 0)
+            return v;
+    }
+    return -1;
+}
+
+// The voice hands its sound over: it fades out and is stopped when it is surely silent.
+void let_go(int v) {
+    CardVoice& cv = voices[v];
+    cv.owner = -1;
+    if (cv.level != 0) UltraRampVolume(v, cv.level, 0, fade_rate);
+    cv.level = 0;
+    cv.fading = fade_ticks;
+}
+
+bool playable(const FullChannel& ch) {
+    return ch.smp != nullptr && sampdata[ch.ins_index][ch.smp_index] != nullptr &&
+           ch.start_offset < loop_of(*ch.smp).length;
+}
+
+void start_voice(int c, FullChannel& ch) {
+    int v = channel_voice[c];
+    if (!playable(ch)) {
+        // Nothing to play (or an offset past the end): the channel falls silent.
+        move_level(v, 0, true);
+        ch.sounding = false;
+        return;
+    }
+    if (ch.sounding && voices[v].level != 0) {
+        const int w = free_voice(c);
+        if (w >= 0) {
+            const int d = voices[w].owner;
+            let_go(v);
+            if (d >= 0) {
+                // The silent channel takes the fading voice: its fade ends within the tick, so
+                // the channel's next note may start on it.
+                channel_voice[d] = v;
+                voices[v].owner = d;
+            }
+            voices[w].owner = c;
+            channel_voice[c] = w;
+            v = w;
+        }
+    }
+    voices[v].fading = 0; // a voice that starts again is not stopped when its fade was to end
+    const sample_header& s = *ch.smp;
+    const SampleLoop loop = loop_of(s);
+    const dword base = s.Gus_Start;
+    const dword begin = base + (ch.start_offset << loop.shift);
+    dword start = base, end = base + (loop.length << loop.shift);
+    std::uint8_t mode = loop.shift != 0 ? 0x04 : 0x00;
+    if (loop.loops()) {
+        start = base + (loop.start << loop.shift);
+        end = base + (loop.end << loop.shift);
+        mode |= loop.ping_pong ? 0x18 : 0x08;
+    }
+    UltraPrimeVoice(v, begin, start, end, mode, 0, s.Is_16Bit);
+    voices[v].control = ~0u;
+    set_frequency(v, control_of(c, ch.final_period));
+    set_pan(v, pan_position(ch.final_pan));
+    const std::uint16_t level = level_of(c, ch.final_volume);
+    const auto from = static_cast<std::uint16_t>(std::max(0, level - attack_depth) & ~15);
+    UltraRampVolume(v, from, level, attack_rate);
+    voices[v].level = level;
+    ch.sounding = true;
+    ch.sample_position = ch.start_offset;
+}
+
+} // namespace
+
+std::uint16_t card_level(double loudness) {
+    if (loudness <= 0.0) return 0;
+    // Full loudness sits where the driver puts a volume of 64 at this master volume.
+    double top = double(_gf1_volumes[64 * 4]) * Mastervolume.load() / 255.0;
+    double level = top + 256.0 * std::log2(loudness);
+    if (level < 16.0) return 0;
+    return static_cast<std::uint16_t>(std::min(0xFF0, (static_cast<int>(level) + 8) & ~15));
+}
+
+int pan_position(int pan) {
+    pan = std::clamp(pan, 0, 255);
+    return pan <= 128 ? (pan + 8) / 16 : 8 + ((pan - 128) * 7 + 63) / 127;
+}
+
+std::uint32_t frequency_control(double hz) {
+    return static_cast<std::uint32_t>(std::clamp(std::lround(hz / hz_per_control), 0L, 0xFFFFL));
+}
+
+int voice_of_channel(int c) {
+    return channel_voice[c];
+}
+
+void reset_voices() {
+    for (CardVoice& v : voices) v = CardVoice{};
+    for (Turned& t : turned) t = Turned{};
+    for (int c = 0; c < max_channels; ++c) {
+        channel_voice[c] = c;
+        voices[c].owner = c < song.channels ? c : -1;
+    }
+}
+
+void voice_step() {
+    for (int v = 0; v < max_channels; ++v) {
+        if (voices[v].fading > 0 && --voices[v].fading == 0) UltraStopVoice(v);
+    }
+    for (int c = 0; c < song.channels; ++c) {
+        FullChannel& ch = channels[c];
+        if (ch.start) {
+            start_voice(c, ch);
+        } else {
+            const int v = channel_voice[c];
+            move_level(v, ch.sounding ? level_of(c, ch.final_volume) : 0,
+                       ch.quick_volume || !ch.sounding);
+            if (ch.sounding) {
+                set_frequency(v, control_of(c, ch.final_period));
+                set_pan(v, pan_position(ch.final_pan));
+            }
+        }
+        ch.start = false;
+        ch.quick_volume = false;
+        Channel[c].volume =
+            static_cast<std::int16_t>(std::lround(ch.sounding ? ch.final_volume * 64 : 0));
+    }
+}
+
+void prepare_loop_ends() {
+    for (int i = 0; i < 128; ++i) {
+        for (int j = 0; j < 16; ++j) {
+            const sample_header* s = insts[i].sheader[j];
+            const std::uint8_t* data = sampdata[i][j];
+            if (s == nullptr || data == nullptr) continue;
+            const SampleLoop loop = loop_of(*s);
+            const int bytes = 1 << loop.shift;
+            dword end = loop.loops() ? loop.end : loop.length;
+            const std::uint8_t* next = nullptr; // the value the card should find after the end
+            if (loop.forward) next = data + (std::size_t{loop.start} << loop.shift);
+            if (loop.ping_pong) next = data + (std::size_t{loop.end - 1} << loop.shift);
+            for (int b = 0; b < bytes; ++b) {
+                std::uint8_t value = next != nullptr ? next[b] : 0;
+                UltraPokeData(s->Gus_Start + (end << loop.shift) + b, value);
+            }
+        }
+    }
+}
+
+} // namespace korvan::full

@@ -1,0 +1,136 @@
+// How the full replay moves through the song: the first row at once, breaks to a row given in
+// decimal, jumps, pattern loops and row delays, speed and tempo, and the order list's end.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "player/clock/tempo.h"
+#include "player/full/full_player.h"
+#include "player/full/full_state.h"
+#include "player/replay/channel.h"
+#include "support/full_replay.h"
+
+namespace {
+
+using testing_support::full_song;
+using FullPosition = testing_support::FullReplay;
+using korvan::full::song;
+
+const std::uint8_t C4 = xm::note("C-4");
+
+// A song of `patterns` patterns of `rows` rows each, played in order, with these cells set
+// (pattern, row, channel, cell).
+struct Placed {
+    int pattern, row, channel;
+    xm::Entry entry;
+};
+xm::Song song_with(int patterns, int rows, std::vector<Placed> cells, std::uint16_t speed = 1) {
+    xm::Song s = full_song({}, 2, speed);
+    s.patterns.assign(patterns, xm::Pattern::blank(rows));
+    s.orders.clear();
+    for (int p = 0; p < patterns; ++p) s.orders.push_back(static_cast<std::uint8_t>(p));
+    for (const Placed& c : cells) {
+        xm::Row& row = s.patterns[c.pattern].rows[c.row];
+        row.resize(2);
+        row[c.channel] = c.entry;
+    }
+    return s;
+}
+
+// The (order position, row) that each of `count` ticks starts from, at speed 1.
+std::vector<std::pair<int, int>> rows_read(int count) {
+    std::vector<std::pair<int, int>> read;
+    for (int i = 0; i < count; ++i) {
+        int position = song.position, row = song.row;
+        korvan::full::replay_tick();
+        read.emplace_back(position, row);
+    }
+    return read;
+}
+
+TEST_F(FullPosition, TheFirstRowSoundsOnTheFirstTick) {
+    load(full_song({{{C4, 1}}}));
+    tick();
+    EXPECT_EQ(voice_of(0).control & 0x03, 0); // running
+    EXPECT_EQ(korvan::Row, 1);
+}
+
+TEST_F(FullPosition, MovesThroughTheSong) {
+    using P = std::vector<std::pair<int, int>>;
+    struct Case {
+        const char* what;
+        xm::Song song;
+        P read;
+    };
+    const Case cases[] = {
+        {"D takes its row in decimal",
+         song_with(2, 16, {{0, 0, 0, {0, 0, 0, 0x0D, 0x12}}}),
+         {{0, 0}, {1, 12}, {1, 13}}},
+        {"B and D on one row: the jump's position, the break's row",
+         song_with(3, 8, {{0, 0, 0, {0, 0, 0, 0x0B, 2}}, {0, 0, 1, {0, 0, 0, 0x0D, 0x05}}}),
+         {{0, 0}, {2, 5}, {2, 6}}},
+        {"B alone goes to row 0",
+         song_with(3, 8, {{0, 1, 0, {0, 0, 0, 0x0B, 2}}}),
+         {{0, 0}, {0, 1}, {2, 0}}},
+        {"E6x loops x more times",
+         song_with(1, 4, {{0, 1, 0, {0, 0, 0, 0x0E, 0x60}}, {0, 2, 0, {0, 0, 0, 0x0E, 0x62}}}),
+         {{0, 0}, {0, 1}, {0, 2}, {0, 1}, {0, 2}, {0, 1}, {0, 2}, {0, 3}}},
+        // The loop's row stays for the next pattern change (kept as the tracker has it).
+        {"after a loop the next pattern starts at the loop's row",
+         song_with(2, 3, {{0, 1, 0, {0, 0, 0, 0x0E, 0x60}}, {0, 2, 0, {0, 0, 0, 0x0E, 0x61}}}),
+         {{0, 0}, {0, 1}, {0, 2}, {0, 1}, {0, 2}, {1, 1}, {1, 2}}},
+        // The row is read once and lasts three times as long.
+        {"EE2 plays its row three times",
+         song_with(1, 3, {{0, 0, 0, {0, 0, 0, 0x0E, 0xE2}}}),
+         {{0, 0}, {0, 0}, {0, 0}, {0, 1}, {0, 2}}},
+        {"the end goes to the restart position",
+         [] {
+             xm::Song s = song_with(3, 1, {});
+             s.restart = 1;
+             return s;
+         }(),
+         {{0, 0}, {1, 0}, {2, 0}, {1, 0}, {2, 0}}},
+    };
+    for (const Case& c : cases) {
+        load(c.song);
+        P read = rows_read(static_cast<int>(c.read.size()));
+        EXPECT_EQ(read, c.read) << c.what;
+    }
+}
+
+TEST_F(FullPosition, RowDelayKeepsTheNotes) {
+    load(song_with(1, 3, {{0, 0, 0, {C4, 1, 0, 0x0E, 0xE2}}}, 2));
+    tick();
+    log().clear();
+    ticks(5);
+    EXPECT_EQ(testing_support::voice_control_writes(log(), 0x08), 0); // no voice started again
+}
+
+TEST_F(FullPosition, SpeedAndTempo) {
+    load(song_with(1, 4, {{0, 0, 0, {0, 0, 0, 0x0F, 3}}, {0, 0, 1, {0, 0, 0, 0x0F, 0x50}}}, 6));
+    tick();
+    EXPECT_EQ(song.speed, 3);
+    EXPECT_EQ(song.bpm, 0x50);
+    EXPECT_EQ(korvan::BPM, 0x50 - 1);
+    EXPECT_EQ(korvan::Speed, 3 - 1);
+    ticks(2);
+    EXPECT_EQ(song.row, 1); // three ticks made the row
+}
+
+} // namespace
+
+namespace {
+
+// A break to a row far beyond the pattern's data reads no further than the data: the rows past it
+// are empty.
+TEST_F(FullPosition, BreakFarIntoAShortPatternReadsOnlyItsData) {
+    xm::Song s = song_with(2, 1, {{0, 0, 0, {0, 0, 0, 0x0D, 0x99}}});
+    s.channels = 4000;
+    s.patterns[1].number_of_rows = 60000;
+    load(s);
+    ticks(3);
+    EXPECT_EQ(song.position, 1);
+    EXPECT_EQ(song.row, 99 + 2);
+}
+
+} // namespace
