@@ -91,7 +91,8 @@ void BM_choose_256_colours(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_remap_plain)->Unit(benchmark::kMillisecond);
+// Real time: plain mapping shares the picture out among the processors.
+BENCHMARK(BM_remap_plain)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_remap_dithered)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_remap_dithered_own_colours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_search_every_entry)->Unit(benchmark::kMillisecond)->Iterations(1);

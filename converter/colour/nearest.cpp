@@ -77,12 +77,12 @@ int NearestColour::search(const Lab& colour, const Candidate* candidates, std::s
     float best = std::numeric_limits<float>::infinity();
     int best_index = std::numeric_limits<int>::max();
     // Candidates come in the order of their indices, so the first of equally near ones wins.
+    // Chosen without a branch: which one is nearer is as good as random to the processor.
     for (std::size_t i = 0; i < count; ++i) {
         float d = distance2(candidates[i].lab, colour);
-        if (d < best) {
-            best = d;
-            best_index = candidates[i].index;
-        }
+        const int nearer = -static_cast<int>(d < best); // all bits set when nearer
+        best_index ^= (best_index ^ candidates[i].index) & nearer;
+        best = std::min(d, best);
     }
     return best_index;
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <system_error>
+#include <thread>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -40,14 +42,45 @@ Lab lab_of(const std::uint8_t* pixel) {
     return oklab_from_srgb(pixel[0], pixel[1], pixel[2]);
 }
 
-void remap_plain(const std::uint8_t* rgb, std::size_t count, NearestColour& nearest,
-                 std::uint8_t* out) {
+void remap_stretch(const std::uint8_t* rgb, std::size_t count, const RemapTarget& target,
+                   std::uint8_t* out) {
+    NearestColour nearest(target.rgb, target.count, target.first);
     ColourCache<std::uint8_t> cache;
     for (std::size_t i = 0; i < count; ++i, rgb += 3) {
         auto [slot, hit] = cache.at(rgb);
         if (!hit) slot->value = static_cast<std::uint8_t>(nearest.find(lab_of(rgb)));
         out[i] = slot->value;
     }
+}
+
+// Every pixel on its own, so the picture is cut into as many stretches as the machine has
+// processors, each mapped by a thread of its own; the nearest colour is exact, so the result is
+// the same however it is cut. A small picture is not worth a thread.
+void remap_plain(const std::uint8_t* rgb, std::size_t count, const RemapTarget& target,
+                 std::uint8_t* out) {
+    constexpr std::size_t least_per_thread = 1 << 16;
+    const std::size_t processors = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t parts = std::clamp<std::size_t>(count / least_per_thread, 1, processors);
+    std::vector<std::thread> helpers;
+    std::size_t from = 0;
+    for (std::size_t part = 1; part <= parts; ++part) {
+        const std::size_t to = count * part / parts;
+        const std::uint8_t* part_rgb = rgb + 3 * from;
+        std::uint8_t* part_out = out + from;
+        const std::size_t part_count = to - from;
+        from = to;
+        if (part < parts) {
+            try {
+                helpers.emplace_back(remap_stretch, part_rgb, part_count, std::cref(target),
+                                     part_out);
+                continue;
+            } catch (const std::system_error&) {
+                // No thread to be had: this part is mapped here.
+            }
+        }
+        remap_stretch(part_rgb, part_count, target, part_out);
+    }
+    for (auto& helper : helpers) helper.join();
 }
 
 float clamp(float v, float low, float high) {
@@ -139,11 +172,12 @@ void remap_dithered(const std::uint8_t* rgb, std::size_t width, std::size_t heig
 
 void remap(const std::uint8_t* rgb, std::size_t width, std::size_t height,
            const RemapTarget& target, bool dither, std::uint8_t* out) {
-    NearestColour nearest(target.rgb, target.count, target.first);
-    if (dither)
+    if (dither) {
+        NearestColour nearest(target.rgb, target.count, target.first);
         remap_dithered(rgb, width, height, target, nearest, out);
-    else
-        remap_plain(rgb, width * height, nearest, out);
+    } else {
+        remap_plain(rgb, width * height, target, out);
+    }
 }
 
 } // namespace brix

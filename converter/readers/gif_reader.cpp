@@ -90,7 +90,7 @@ int decode_gif(ByteSource& in, std::uint8_t** pixels, std::uint8_t* palette, std
             if (int result = gif_read_image_descriptor(in, image); result != gif::ok) return result;
             buffer = allocate_pixels(pixel_count(image.width, image.height), true);
             if (!buffer) return gif::no_memory;
-            PixelSink sink(buffer.get(), image.width, image.height, image.interlaced);
+            PixelSink sink(buffer.get(), image.width, image.height, image.interlaced, true);
             if (lzw_decode(in, sink) != LzwResult::ok) return gif::bad_image_data;
             // The image's own colours take the place of the global ones.
             to_vga(image.local_table, static_cast<std::size_t>(image.local_entries) * 3, palette);

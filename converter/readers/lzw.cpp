@@ -6,8 +6,10 @@
 
 namespace brix {
 
-PixelSink::PixelSink(std::uint8_t* pixels, std::size_t width, std::size_t height, bool interlaced)
-    : pixels_(pixels), width_(width), height_(height), interlaced_(interlaced), dst_(pixels) {
+PixelSink::PixelSink(std::uint8_t* pixels, std::size_t width, std::size_t height, bool interlaced,
+                     bool blank)
+    : pixels_(pixels), width_(width), height_(height), interlaced_(interlaced), dst_(pixels),
+      blank_(blank) {
     // Without interlace the whole picture is one stretch of bytes.
     row_end_ = pixels + (interlaced ? width : width * height);
     if (width == 0 || height == 0) {
@@ -58,6 +60,46 @@ int read_sub_block(ByteSource& in, std::uint8_t* block) {
     return size;
 }
 
+// What the quick path keeps of an entry's string, in one word: where it was first written (from
+// the first pixel of the picture; it is copied from there) and its length.
+class Entry {
+public:
+    static std::uint64_t pack(std::size_t start, std::size_t length) {
+        return std::uint64_t{start} << 16 | (length & 0xFFFF);
+    }
+    static std::size_t start(std::uint64_t word) { return word >> 16; }
+    static std::size_t length(std::uint64_t word) { return word & 0xFFFF; }
+};
+
+std::uint64_t load8(const std::uint8_t* p) {
+    std::uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    if constexpr (std::endian::native == std::endian::big) {
+        word = 0; // the bytes in their order of significance
+        for (int i = 7; i >= 0; --i) word = word << 8 | p[i];
+    }
+    return word;
+}
+
+void store8(std::uint8_t* p, std::uint64_t word) {
+    if constexpr (std::endian::native == std::endian::big) {
+        for (int i = 0; i < 8; ++i, word >>= 8) p[i] = static_cast<std::uint8_t>(word);
+    } else {
+        std::memcpy(p, &word, sizeof word);
+    }
+}
+
+// Copies a string of more than eight pixels from earlier in the picture, eight bytes at a time,
+// the last eight ending exactly at its end. The string may end one byte into its copy (a code
+// that repeats the previous string and its first pixel): that byte is written by the first eight
+// before the last eight read it.
+void copy_earlier(std::uint8_t* dst, const std::uint8_t* src, std::size_t count) {
+    for (std::size_t i = 0; i + 8 < count; i += 8) std::memcpy(dst + i, src + i, 8);
+    std::uint64_t last;
+    std::memcpy(&last, src + count - 8, 8);
+    std::memcpy(dst + count - 8, &last, 8);
+}
+
 } // namespace
 
 // The decoder keeps its state in local variables, so the compiler can hold it in registers
@@ -68,12 +110,12 @@ LzwResult lzw_decode(ByteSource& in, PixelSink& out) {
     const int root_size = in.get();
     if (root_size < 2 || root_size > 9) return LzwResult::bad_root_size;
 
-    // Entries never written read as prefix 0, suffix 0: a damaged stream that refers to them
+    // Each entry's string: the entry it extends and the pixel it adds, and its place and length.
+    // Entries never written read as prefix 0 and suffix 0: a damaged stream that refers to them
     // gets zeros, the same on every run.
     std::uint16_t prefix[max_codes] = {};
     std::uint8_t suffix[max_codes] = {};
-    // The length of each entry's string, kept while every entry's prefix is an older entry.
-    std::uint16_t length[max_codes] = {};
+    std::uint64_t table[max_codes] = {};
     // The general path gathers a string from its last pixel back to its first, from the top of
     // this stack down.
     std::uint8_t stack[max_codes];
@@ -82,7 +124,7 @@ LzwResult lzw_decode(ByteSource& in, PixelSink& out) {
     const int clear_code = 1 << root_size;
     const int end_code = clear_code + 1;
     const int first_free = clear_code + 2;
-    for (int i = 0; i < first_free; ++i) length[i] = 1;
+    for (int i = 0; i < first_free; ++i) table[i] = Entry::pack(0, 1);
     int code_size = root_size + 1;
     int next_free = first_free;
     int size_limit = 1 << code_size;
@@ -102,6 +144,18 @@ LzwResult lzw_decode(ByteSource& in, PixelSink& out) {
     int bits = 0;
     std::uint8_t* dst = out.cursor();
     std::uint8_t* row_end = out.row_end();
+    std::uint8_t* const origin = dst;
+    const std::uint8_t* prev_dst = dst; // where the previous code's string was written
+    // A blank picture of one stretch (small enough for 32-bit positions) is written by the
+    // quick path below, up to the room for four longest strings and eight bytes more before its
+    // end.
+    const std::size_t quick_margin = 4 * max_codes + 8;
+    std::uint8_t* const quick_end =
+        out.blank() && out.contiguous() &&
+                row_end - origin > static_cast<std::ptrdiff_t>(quick_margin) &&
+                static_cast<std::uint64_t>(row_end - origin) <= UINT32_MAX
+            ? row_end - quick_margin
+            : origin;
 
     // The next code, or -1 when the input ends first. With eight bytes left in the sub-block
     // they are taken in one load: the bytes beyond those counted land where they will be put
@@ -109,13 +163,7 @@ LzwResult lzw_decode(ByteSource& in, PixelSink& out) {
     auto next_code = [&]() -> int {
         if (bits < code_size) {
             if (end - pos >= 8) {
-                std::uint64_t word;
-                std::memcpy(&word, pos, sizeof word);
-                if constexpr (std::endian::native == std::endian::big) {
-                    word = 0; // the bytes in their order of significance
-                    for (int i = 7; i >= 0; --i) word = word << 8 | pos[i];
-                }
-                bit_buffer |= word << bits;
+                bit_buffer |= load8(pos) << bits;
                 pos += (63 - bits) >> 3;
                 bits |= 56;
             } else {
@@ -146,6 +194,98 @@ LzwResult lzw_decode(ByteSource& in, PixelSink& out) {
     };
 
     for (;;) {
+        if (dst < quick_end && lengths_exact && !after_clear) {
+            // The quick path, for the bulk of a picture: codes whose strings the table holds,
+            // each copied from where it was first written; a string of up to eight pixels as
+            // eight bytes at once, the bytes past it landing where the next strings go. Any
+            // other code is left in the bit buffer for the general path.
+            auto mask = static_cast<std::size_t>(size_limit - 1);
+            const auto clear = static_cast<std::size_t>(clear_code);
+            auto free_entry = static_cast<std::size_t>(next_free);
+            // The entry the next code makes: the previous string and the next one's first pixel.
+            std::uint64_t made = Entry::pack(static_cast<std::size_t>(prev_dst - origin),
+                                             Entry::length(table[old_code]) + 1);
+            auto made_prefix = static_cast<std::size_t>(old_code);
+            auto at = static_cast<std::size_t>(dst - origin);
+            const auto quick_at = static_cast<std::size_t>(quick_end - origin);
+            // One code; false when it is left for the general path.
+            auto step = [&]() -> bool {
+                const std::size_t c = bit_buffer & mask;
+                // The entry for the previous string and this one's first pixel, and on.
+                auto advance = [&](std::uint8_t first, std::size_t count) {
+                    bit_buffer >>= code_size;
+                    bits -= code_size;
+                    if (free_entry < max_codes) {
+                        table[free_entry] = made;
+                        prefix[free_entry] = static_cast<std::uint16_t>(made_prefix);
+                        suffix[free_entry] = first;
+                        // The code width grows when the next entry needs it, up to 12 bits.
+                        if (++free_entry > mask && code_size < 12) {
+                            ++code_size;
+                            mask = mask << 1 | 1;
+                        }
+                        made = Entry::pack(at, count + 1);
+                        made_prefix = c;
+                    }
+                    at += count;
+                };
+                if (c < clear) {
+                    // A root: its own pixel.
+                    origin[at] = static_cast<std::uint8_t>(c);
+                    advance(static_cast<std::uint8_t>(c), 1);
+                    return true;
+                }
+                // The clear and end codes, and codes past the table, are the general path's.
+                if (c - clear < 2 || c > free_entry) return false;
+                // A code equal to the next free entry is the entry it makes itself: the
+                // previous string and its own first pixel.
+                const bool known = c < free_entry;
+                const std::uint64_t entry = known ? table[c] : made;
+                const std::uint8_t* src = origin + Entry::start(entry);
+                const std::size_t count = Entry::length(entry);
+                const std::uint8_t first = *src;
+                if (count > 8) {
+                    copy_earlier(origin + at, src, count);
+                } else {
+                    std::uint64_t word = load8(src);
+                    if (!known) {
+                        // The last pixel is the first; the load saw what was there before.
+                        const std::size_t last = 8 * (count - 1);
+                        word = (word & ((std::uint64_t{1} << last) - 1)) | std::uint64_t{first}
+                                                                               << last;
+                    }
+                    store8(origin + at, word);
+                }
+                advance(first, count);
+                return true;
+            };
+            while (at < quick_at) {
+                if (end - pos >= 8) {
+                    // At least 56 bits: four codes without looking again.
+                    bit_buffer |= load8(pos) << bits;
+                    pos += (63 - bits) >> 3;
+                    bits |= 56;
+                    if (!step() || !step() || !step() || !step()) break;
+                } else {
+                    // The end of the sub-block: a byte at a time, the next one is read by the
+                    // general path when its bits are needed.
+                    while (bits < code_size && pos != end) {
+                        bit_buffer |= static_cast<std::uint64_t>(*pos++) << bits;
+                        bits += 8;
+                    }
+                    if (bits < code_size || !step()) break;
+                }
+            }
+            dst = origin + at;
+            // The bytes past the last string are 0 again, as in the blank picture.
+            std::memset(dst, 0, 8);
+            next_free = static_cast<int>(free_entry);
+            size_limit = static_cast<int>(mask + 1);
+            old_code = static_cast<int>(made_prefix);
+            prev_dst = origin + Entry::start(made);
+            first_char = *prev_dst;
+        }
+
         int c = next_code();
         if (c < 0) return LzwResult::truncated;
         if (c == end_code) break;
@@ -162,6 +302,7 @@ LzwResult lzw_decode(ByteSource& in, PixelSink& out) {
             if (c >= next_free) c = 0; // no string can stand there yet
             old_code = c;
             first_char = static_cast<std::uint8_t>(c);
+            prev_dst = dst;
             if (dst != row_end)
                 *dst++ = first_char;
             else
@@ -170,11 +311,11 @@ LzwResult lzw_decode(ByteSource& in, PixelSink& out) {
         }
 
         int code; // ends as the first pixel of the string
+        std::uint8_t* const this_dst = dst;
         if (c > next_free) lengths_exact = false;
-        std::size_t count =
-            lengths_exact
-                ? static_cast<std::size_t>(c < next_free ? length[c] : length[old_code] + 1)
-                : std::numeric_limits<std::size_t>::max();
+        std::size_t count = !lengths_exact  ? std::numeric_limits<std::size_t>::max()
+                            : c < next_free ? Entry::length(table[c])
+                                            : Entry::length(table[old_code]) + 1;
         if (count <= static_cast<std::size_t>(row_end - dst)) {
             // The string fits the row: written from its last pixel back to its first.
             std::uint8_t* p = dst + count - 1;
@@ -209,10 +350,11 @@ LzwResult lzw_decode(ByteSource& in, PixelSink& out) {
         }
 
         if (next_free < size_limit) {
+            table[next_free] = Entry::pack(static_cast<std::size_t>(prev_dst - origin),
+                                           Entry::length(table[old_code]) + 1);
+            prefix[next_free] = static_cast<std::uint16_t>(old_code);
             suffix[next_free] = static_cast<std::uint8_t>(code);
             first_char = static_cast<std::uint8_t>(code);
-            prefix[next_free] = static_cast<std::uint16_t>(old_code);
-            length[next_free] = static_cast<std::uint16_t>(length[old_code] + 1);
             ++next_free;
             old_code = c;
         }
@@ -220,6 +362,7 @@ LzwResult lzw_decode(ByteSource& in, PixelSink& out) {
             size_limit <<= 1;
             ++code_size;
         }
+        prev_dst = this_dst;
     }
     out.set_cursor(dst);
     return LzwResult::ok;

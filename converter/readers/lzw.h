@@ -12,10 +12,12 @@ namespace brix {
 
 // Where decoded pixels go. Rows are `width` bytes; an interlaced image delivers its rows in the
 // order of the four interlace passes, and each one is put in its place in the picture. Pixels
-// beyond the last row are dropped.
+// beyond the last row are dropped. A `blank` picture is all 0 to begin with (a fresh zeroed
+// buffer): the decoder may then write eight bytes at a time whose bytes past the pixels are 0.
 class PixelSink {
 public:
-    PixelSink(std::uint8_t* pixels, std::size_t width, std::size_t height, bool interlaced);
+    PixelSink(std::uint8_t* pixels, std::size_t width, std::size_t height, bool interlaced,
+              bool blank = false);
 
     void put(std::uint8_t value) {
         if (dst_ != row_end_)
@@ -37,6 +39,9 @@ public:
     std::uint8_t* cursor() const { return dst_; }
     std::uint8_t* row_end() const { return row_end_; }
     void set_cursor(std::uint8_t* cursor) { dst_ = cursor; }
+    // Whether the picture is one stretch of bytes (rows in their order), and blank.
+    bool contiguous() const { return !interlaced_; }
+    bool blank() const { return blank_; }
 
 private:
     void put_slow(const std::uint8_t* values, std::size_t count);
@@ -51,6 +56,7 @@ private:
     std::uint8_t* dst_;
     std::uint8_t* row_end_;
     bool done_ = false;
+    bool blank_;
 };
 
 enum class LzwResult {

@@ -83,6 +83,22 @@ TEST(Colour, PlainMappingFindsThePalettesOwnColours) {
     EXPECT_GE(*std::min_element(out.begin(), out.end()), 16);
 }
 
+TEST(Colour, PlainMappingIsTheSameWhetherThePictureIsSplitOrNot) {
+    // A picture large enough to be shared out among threads, against the same pixels mapped
+    // in pieces too small to be shared.
+    std::mt19937 random(104);
+    const std::size_t w = 512, h = 256;
+    const Bytes rgb = testing_support::colour_picture(static_cast<int>(w), static_cast<int>(h), 5);
+    const Bytes palette = random_bytes(768, random);
+    Bytes whole(w * h), in_pieces(w * h);
+    brix::remap(rgb.data(), w, h, {palette.data(), 256, 3}, false, whole.data());
+    const std::size_t rows = 16;
+    for (std::size_t y = 0; y < h; y += rows)
+        brix::remap(rgb.data() + 3 * w * y, w, rows, {palette.data(), 256, 3}, false,
+                    in_pieces.data() + w * y);
+    EXPECT_EQ(whole, in_pieces);
+}
+
 TEST(Colour, DitheringKeepsTheAverage) {
     // Mid grey on a palette of black and white: plain mapping gives one of them everywhere,
     // dithering mixes them so the area looks grey (about a fifth white: grey 100 is 13 % of

@@ -44,6 +44,22 @@ Decoding decode(const Bytes& data, std::size_t room = 64) {
     return run;
 }
 
+// A blank picture large enough for the decoder to write whole words at a time: the result and
+// the whole picture, which must hold the pixels and 0 after them.
+constexpr std::size_t blank_size = 1 << 16;
+std::pair<brix::LzwResult, Bytes> decode_blank(const Bytes& data) {
+    Bytes picture(blank_size, 0);
+    brix::ByteSource in(data.data(), data.size());
+    brix::PixelSink sink(picture.data(), blank_size, 1, false, true);
+    brix::LzwResult result = brix::lzw_decode(in, sink);
+    return {result, picture};
+}
+
+Bytes followed_by_zeros(Bytes pixels) {
+    pixels.resize(blank_size, 0);
+    return pixels;
+}
+
 TEST(LzwDecoder, DecodingRules) {
     using R = brix::LzwResult;
     // Root size 2: clear 4, end 5, first entry 6, codes 3 bits wide until entry 8 is due.
@@ -112,14 +128,24 @@ TEST(LzwDecoder, DecodingRules) {
         Decoding run = decode(stream(c.root_size, c.codes));
         EXPECT_EQ(run.result, c.result);
         EXPECT_EQ(run.pixels, c.pixels);
+        // The same into a blank picture, where strings may be written a word at a time.
+        auto [result, picture] = decode_blank(stream(c.root_size, c.codes));
+        EXPECT_EQ(result, c.result);
+        EXPECT_EQ(picture, followed_by_zeros(c.pixels));
     }
 }
 
 TEST(LzwDecoder, CodeWidthGrowsWhenTheNextEntryNeedsIt) {
     // 1 2 3 make entries 6 ("1 2") and 7 ("2 3"); with entry 8 due the codes are 4 bits wide.
-    Decoding run = decode(stream(2, {{4, 3}, {1, 3}, {2, 3}, {3, 3}, {7, 4}, {6, 4}, {5, 4}}));
+    Bytes data = stream(2, {{4, 3}, {1, 3}, {2, 3}, {3, 3}, {7, 4}, {6, 4}, {5, 4}});
+    Decoding run = decode(data);
     EXPECT_EQ(run.result, brix::LzwResult::ok);
     EXPECT_EQ(run.pixels, (Bytes{1, 2, 3, 2, 3, 1, 2}));
+    // In a blank picture too, and what a word written at once carried past the last string
+    // (here "3 2 3") is gone.
+    auto [result, picture] = decode_blank(data);
+    EXPECT_EQ(result, brix::LzwResult::ok);
+    EXPECT_EQ(picture, followed_by_zeros({1, 2, 3, 2, 3, 1, 2}));
 }
 
 TEST(LzwDecoder, ReadsAcrossEmptySubBlocksAndStopsAfterTheEndCodesBlock) {
@@ -145,20 +171,49 @@ TEST(LzwDecoder, PixelsBeyondTheBufferAreDropped) {
 }
 
 TEST(LzwDecoder, RoundTripsLongStreamsAtTwelveBits) {
-    // Noise fills the table within a few thousand codes: once with a clear code each time,
-    // once staying at 12 bits with the table frozen.
-    auto picture = testing_support::noise_picture(300, 200, 3, 256);
-    for (bool clear_when_full : {true, false}) {
-        SCOPED_TRACE(clear_when_full);
-        Bytes data{8};
-        Bytes blocks = sub_blocks(
-            testing_support::lzw_encode(picture.pixels, 8, {.clear_when_full = clear_when_full}));
-        data.insert(data.end(), blocks.begin(), blocks.end());
-        Bytes out(picture.pixels.size(), 0);
-        brix::ByteSource in(data.data(), data.size());
-        brix::PixelSink sink(out.data(), 300, 200, false);
-        EXPECT_EQ(brix::lzw_decode(in, sink), brix::LzwResult::ok);
-        EXPECT_EQ(out, picture.pixels);
+    // Noise fills the table within a few thousand codes (short strings); bands of colour make
+    // long ones, and codes for the entry they make themselves. Each with a clear code when the
+    // table is full, or staying at 12 bits with it frozen; in sub-blocks of 255 or 7 bytes; into
+    // a picture as it comes (a byte at a time) and a blank one (a word at a time); whole, and
+    // into a picture of fewer rows, which drops the rest.
+    const testing_support::Picture noise = testing_support::noise_picture(300, 200, 3, 256);
+    const testing_support::Picture bands = [] {
+        testing_support::Picture out{300, 200, Bytes(300 * 200), {}};
+        for (std::size_t i = 0; i < out.pixels.size(); ++i)
+            out.pixels[i] = static_cast<std::uint8_t>(i % 300 / 37 + i / 300 / 5 % 3);
+        return out;
+    }();
+    for (const testing_support::Picture* picture : {&noise, &bands}) {
+        for (bool clear_when_full : {true, false}) {
+            for (std::size_t block_size : {255, 7}) {
+                for (bool blank : {false, true}) {
+                    for (int rows : {200, 150}) {
+                        SCOPED_TRACE(testing::Message()
+                                     << (picture == &noise ? "noise" : "bands") << " clear "
+                                     << clear_when_full << " blocks " << block_size << " blank "
+                                     << blank << " rows " << rows);
+                        Bytes data{8};
+                        Bytes blocks = sub_blocks(
+                            testing_support::lzw_encode(picture->pixels, 8,
+                                                        {.clear_when_full = clear_when_full}),
+                            block_size);
+                        data.insert(data.end(), blocks.begin(), blocks.end());
+                        data.push_back(0x3B);
+                        const std::size_t size = 300 * static_cast<std::size_t>(rows);
+                        Bytes out(size, blank ? 0 : 0xAA);
+                        brix::ByteSource in(data.data(), data.size());
+                        brix::PixelSink sink(out.data(), 300, static_cast<std::size_t>(rows), false,
+                                             blank);
+                        EXPECT_EQ(brix::lzw_decode(in, sink), brix::LzwResult::ok);
+                        EXPECT_EQ(out, Bytes(picture->pixels.begin(),
+                                             picture->pixels.begin() + static_cast<long>(size)));
+                        // The input stands after the sub-block with the end code.
+                        EXPECT_EQ(in.get(), 0);
+                        EXPECT_EQ(in.get(), 0x3B);
+                    }
+                }
+            }
+        }
     }
 }
 

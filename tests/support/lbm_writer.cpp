@@ -73,8 +73,8 @@ Bytes write_lbm(const Picture& picture, const LbmOptions& options) {
                 row[static_cast<std::size_t>(x / 8)] |=
                     static_cast<std::uint8_t>(bit << (7 - x % 8));
             }
-            Bytes coded = options.compression ? byterun1_encode(row) : row;
-            body.insert(body.end(), coded.begin(), coded.end());
+            if (options.compression) row = byterun1_encode(row);
+            body.insert(body.end(), row.begin(), row.end());
         }
     }
     std::size_t stored = static_cast<std::size_t>(picture.width + (picture.width & 1));
@@ -82,8 +82,8 @@ Bytes write_lbm(const Picture& picture, const LbmOptions& options) {
         Bytes row(picture.pixels.begin() + y * picture.width,
                   picture.pixels.begin() + (y + 1) * picture.width);
         row.resize(stored, 0);
-        Bytes coded = options.compression ? byterun1_encode(row) : row;
-        body.insert(body.end(), coded.begin(), coded.end());
+        if (options.compression) row = byterun1_encode(row);
+        body.insert(body.end(), row.begin(), row.end());
     }
 
     Bytes form;
