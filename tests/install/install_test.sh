@@ -48,22 +48,47 @@ for page in korvan brix; do
     grep -q "^NAME" "$page.txt" && grep -q "^EXIT STATUS" "$page.txt" ||
         fail "$page.1 lacks its sections"
 done
-for option in --render --loops --seconds --rate --trace --verbose ULTRASND; do
+# Every option that a program's --help lists is in its manual page.
+korvan_options=$("$root/bin/korvan" --help | grep -o -- '--[a-z]*' | sort -u)
+brix_options=$("$root/bin/brix" --help | grep -o -- '--[a-z]*' | sort -u)
+for option in $korvan_options ULTRASND; do
     grep -q -- "$option" korvan.txt || fail "korvan.1 does not mention $option"
 done
+for option in $brix_options; do
+    grep -q -- "$option" brix.txt || fail "brix.1 does not mention $option"
+done
 
-# The completion offers .xm files first for the module, then the options.
-mkdir complete && cd complete && touch song.xm OTHER.XM notes.txt && mkdir folder
-completed=$(bash -c '
-    source "$1"
-    complete_line() { COMP_WORDS=("$@"); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); _korvan
-                      echo "${COMPREPLY[*]}"; }
-    complete_line korvan ""
-    complete_line korvan song.xm --r
-    complete_line korvan song.xm --render ""' _ "$root/share/bash-completion/completions/korvan")
-expected=$'OTHER.XM song.xm folder\n--render --rate\n- folder'
-[[ "$(sort <<<"$completed")" == "$(sort <<<"$expected")" ]] ||
-    fail "completion gave: $completed"
+# The completion offers the files each word takes: for korvan .xm files first for the module,
+# then the options; for brix the image, then the options, a palette after --palette. Every
+# option that --help lists is offered.
+mkdir complete && cd complete && touch song.xm OTHER.XM notes.txt pic.Png game.PAL && mkdir folder
+completions="$root/share/bash-completion/completions"
+complete_lines() {
+    # $1: the completion function; then one command line a line, the word to complete last.
+    bash -c '
+        source "$1"
+        source "$2"
+        while IFS= read -r line; do
+            read -r -a words <<<"$line"
+            [[ $line == *" " ]] && words+=("")
+            COMP_WORDS=("${words[@]}"); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); COMPREPLY=()
+            "$3"; printf "%s\n" "${COMPREPLY[@]}" | LC_ALL=C sort | tr "\n" " "; echo
+        done' _ "$completions/korvan" "$completions/brix" "$1"
+}
+completed=$(complete_lines _korvan <<<$'korvan \nkorvan song.xm --r\nkorvan song.xm --render ')
+expected=$'OTHER.XM folder song.xm \n--rate --render \n- folder '
+[[ "$completed" == "$expected" ]] || fail "korvan completion gave: $completed"
+completed=$(complete_lines _brix <<<$'brix \nbrix pic.png --palette \nbrix pic.png out --c')
+expected=$'folder pic.Png \nfolder game.PAL \n--colours '
+[[ "$completed" == "$expected" ]] || fail "brix completion gave: $completed"
+for option in $korvan_options; do
+    [[ " $(complete_lines _korvan <<<"korvan song.xm --") " == *" $option "* ]] ||
+        fail "korvan completion does not offer $option"
+done
+for option in $brix_options; do
+    [[ " $(complete_lines _brix <<<"brix pic.png --") " == *" $option "* ]] ||
+        fail "brix completion does not offer $option"
+done
 cd "$scratch"
 
 # The Debian package: the same files, and only run-time libraries as dependencies.
