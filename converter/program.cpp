@@ -67,7 +67,7 @@ void show_help() {
         "  LBM  IFF PBM of 8 planes; ILBM of 1 to 8 planes, not HAM or extra half-brite (.LBM, "
         ".IFF)\n"
         "  PCX  256 colours; 24-bit true colour with --colours or --palette\n"
-        "  TGA  uncompressed, 256 colours; 24 or 32-bit true colour with --colours or --palette\n"
+        "  TGA  uncompressed, 256 colours; 15 to 32-bit true colour with --colours or --palette\n"
         "  PNG  palette (1 to 8 bits), greyscale (up to 8 bits); true colour with --colours or "
         "--palette\n\n"
         "Writes the pixels to the RAW file (one palette index a byte, no header) and the colours\n"

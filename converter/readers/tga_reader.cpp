@@ -1,6 +1,6 @@
 // Truevision TGA, uncompressed and colour-mapped with 8-bit pixels, in any of the four screen
-// origins. The colour map may hold 15, 16, 24 or 32-bit entries. Uncompressed true colour of 24
-// or 32 bits (the fourth byte, alpha, dropped) on request.
+// origins. The colour map may hold 15, 16, 24 or 32-bit entries. Uncompressed true colour of 15,
+// 16, 24 or 32 bits (alpha dropped) on request.
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -95,7 +95,9 @@ int decode_tga_rgb(ByteSource& in, RgbPicture& picture) {
     if (!in.read_exact(bytes, sizeof bytes)) return tga::truncated;
     const Header header = parse_header(bytes);
     if (header.image_type != true_colour_image) return tga::bad_type;
-    if (header.pixel_depth != 24 && header.pixel_depth != 32) return tga::bad_depth;
+    if (header.pixel_depth != 15 && header.pixel_depth != 16 && header.pixel_depth != 24 &&
+        header.pixel_depth != 32)
+        return tga::bad_depth;
     std::uint64_t map_bytes =
         header.map_type == 1 ? std::uint64_t{header.map_length} * map_entry_bytes(header.entry_bits)
                              : 0;
@@ -103,7 +105,7 @@ int decode_tga_rgb(ByteSource& in, RgbPicture& picture) {
         return tga::truncated;
     const std::uint64_t count = pixel_count(header.width, header.height);
     if (count == 0) return tga::no_pixels;
-    const std::size_t stored = header.pixel_depth / 8u;
+    const std::size_t stored = (header.pixel_depth + 7u) / 8u;
     if (in.remaining() < count * stored) return tga::truncated;
     PixelBuffer buffer = allocate_pixels(count * 3, false);
     if (!buffer) return tga::no_memory;
@@ -117,9 +119,19 @@ int decode_tga_rgb(ByteSource& in, RgbPicture& picture) {
         const std::uint8_t* src = row_bytes.get();
         for (std::size_t x = 0; x < w; ++x, src += stored) {
             std::size_t column = header.descriptor & right_to_left ? w - 1 - x : x;
-            dst[3 * column] = src[2]; // stored blue, green, red
-            dst[3 * column + 1] = src[1];
-            dst[3 * column + 2] = src[0];
+            std::uint8_t* rgb = dst + 3 * column;
+            if (stored == 2) {
+                // Five bits each, red highest; the top bits repeat below to reach full white.
+                const std::uint32_t word = le16(src);
+                for (int c = 0; c < 3; ++c) {
+                    const std::uint32_t five = word >> (10 - 5 * c) & 31;
+                    rgb[c] = static_cast<std::uint8_t>(five << 3 | five >> 2);
+                }
+            } else {
+                rgb[0] = src[2]; // stored blue, green, red
+                rgb[1] = src[1];
+                rgb[2] = src[0];
+            }
         }
     }
     picture.rgb = std::move(buffer);

@@ -22,9 +22,25 @@ TEST(TrueColourReaders, TgaInEveryOriginAndDepth) {
     Bytes cut = write_tga_rgb(5, 4, rgb);
     cut.pop_back();
     EXPECT_EQ(decode_rgb(brix::decode_tga_rgb, cut).result, brix::tga::truncated);
-    Bytes sixteen = write_tga_rgb(5, 4, rgb);
-    sixteen[16] = 16;
-    EXPECT_EQ(decode_rgb(brix::decode_tga_rgb, sixteen).result, brix::tga::bad_depth);
+    Bytes eight = write_tga_rgb(5, 4, rgb);
+    eight[16] = 8;
+    EXPECT_EQ(decode_rgb(brix::decode_tga_rgb, eight).result, brix::tga::bad_depth);
+}
+
+// Five bits a component, red highest, stretched to eight bits so that 31 is full (255).
+TEST(TrueColourReaders, TgaOfFifteenAndSixteenBits) {
+    for (int bits : {15, 16}) {
+        SCOPED_TRACE(bits);
+        Bytes file = write_tga_rgb(3, 1, Bytes(9, 0), 24, 0x20);
+        file.resize(18);
+        file[16] = static_cast<std::uint8_t>(bits);
+        for (std::uint16_t word : {0x7C00, 0x83E0, 0x0421}) // red, green (alpha set), 1 of each
+            file.insert(file.end(), {std::uint8_t(word), std::uint8_t(word >> 8)});
+        EXPECT_EQ(decode(Format::tga, file).result, brix::tga::true_colour);
+        expect_rgb(decode_rgb(brix::decode_tga_rgb, file), 3, 1, {255, 0, 0, 0, 255, 0, 8, 8, 8});
+        file.pop_back();
+        EXPECT_EQ(decode_rgb(brix::decode_tga_rgb, file).result, brix::tga::truncated);
+    }
 }
 
 TEST(TrueColourReaders, PcxOfThreePlanes) {
