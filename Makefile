@@ -48,8 +48,9 @@ build-tsan/build.ninja:
 	cmake -S . -B build-tsan $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=thread \
 	    -DBUILD_EXTRAS=OFF
 
+# Only the test programs whose code the timer interrupt shares with the foreground.
 test-tsan: deps build-tsan/build.ninja
-	cmake --build build-tsan -j $(JOBS)
+	cmake --build build-tsan -j $(JOBS) --target pc_tests player_tests host_tests korvan_tests
 	cd build-tsan && ctest -j $(JOBS) --output-on-failure -L '^(pc|player|host|korvan)$$'
 
 # The two programs, their manual pages, the README and the shell completion under PREFIX
