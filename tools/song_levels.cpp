@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "korvan/render_song.h"
 #include "pc/machine.h"
 #include "player/app/korerror.h"
-#include "korvan/render_song.h"
 #include "player/app/startup.h"
 #include "player/gf1/gus.h"
 #include "player/song/song_memory.h"
