@@ -47,11 +47,17 @@ void tell_damaged() {
     damaged_note.clear();
 }
 
-void note_if_damaged(const std::string& module, bool screen_shown) {
+void note_if_damaged(const std::string& module, bool screen_shown,
+                     const char* what_follows = "playing what it holds") {
     if (!korvan::module_ended_early()) return;
-    damaged_note =
-        "korvan: " + module + " ends early: the song is damaged; playing what it holds\n";
+    damaged_note = "korvan: " + module + " ends early: the song is damaged; " + what_follows + "\n";
     if (!screen_shown || !isatty(STDERR_FILENO)) tell_damaged();
+}
+
+int report_song(const korvan::Options& options) {
+    int status = korvan::info::print_song_info(options.module.c_str());
+    note_if_damaged(options.module, false, "the report is of what it holds");
+    return status;
 }
 
 std::string minutes_and_seconds(double seconds) {
@@ -244,7 +250,7 @@ int main(int argc, char** argv) {
                      options.error.c_str());
         return 1;
     }
-    if (options.info) return korvan::info::print_song_info(options.module.c_str());
+    if (options.info) return report_song(options);
     if (!start_trace(options.trace_path)) return 1;
     int status = options.render_path.empty() ? play(options) : render(options);
     stop_output();

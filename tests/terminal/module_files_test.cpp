@@ -86,6 +86,13 @@ TEST_F(ModuleFiles, ASongThatEndsEarlyPlaysWithANote) {
     EXPECT_EQ(played.status, 0);
     EXPECT_NE(played.err.find(note), std::string::npos) << played.err;
 
+    ProgramRun reported =
+        testing_support::run_program(BIN_DIR "/korvan", {"CUT.XM", "--info"}, scratch_.path());
+    EXPECT_EQ(reported.status, 0);
+    EXPECT_EQ(reported.out.rfind("Title:", 0), 0u) << reported.out;
+    EXPECT_EQ(reported.err,
+              "korvan: CUT.XM ends early: the song is damaged; the report is of what it holds\n");
+
     // Whole, the song says nothing.
     scratch_.write("WHOLE.XM", xm::build(testing_support::screen_song()));
     EXPECT_EQ(render("WHOLE.XM").err, "");
