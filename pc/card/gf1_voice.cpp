@@ -62,7 +62,9 @@ void Wave::cross_boundary(bool placed) {
 }
 
 Ramp ramp_of(const Voice& v, const Pace& pace) {
-    double step = (v.ramp_rate & 0x3F) / std::pow(8.0, v.ramp_rate >> 6) * pace.ramp_frames;
+    // The rate's top two bits slow the ramp by a power of 8.
+    constexpr double slowdown[4] = {1.0, 8.0, 64.0, 512.0};
+    double step = (v.ramp_rate & 0x3F) / slowdown[(v.ramp_rate >> 6) & 3] * pace.ramp_frames;
     bool falling = (v.ramp_control & backwards) != 0;
     return {v.ramp_level, double(v.ramp_start << 4), double(v.ramp_end << 4),
             falling ? -step : step, v.ramp_control};
