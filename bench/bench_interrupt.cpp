@@ -1,6 +1,7 @@
 // The work of one timer interrupt (timer_rtn) with 32 busy channels: both envelope routines, the
 // tick effects of every channel and, on a row interrupt, a row with a note on every channel. Goal:
-// under 20 microseconds for a row interrupt.
+// under 20 microseconds for a row interrupt. The full replay's tick (korvan --full) on the same
+// song beside it, as an average over rows and the ticks between them.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -12,6 +13,7 @@
 #include "player/app/startup.h"
 #include "player/clock/tempo.h"
 #include "player/clock/timer.h"
+#include "player/full/full_player.h"
 #include "player/gf1/gus.h"
 #include "player/replay/channel.h"
 #include "player/song/instrument_table.h"
@@ -113,6 +115,15 @@ void BM_TickInterrupt(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_TickInterrupt)->Unit(benchmark::kMicrosecond);
+
+// Runs after the standard replay's measures: the full replay takes the card's voices over.
+void BM_FullReplayTick(benchmark::State& state) {
+    load_busy_song();
+    pc::cpu::Hold processor;
+    full::prepare_song();
+    for (auto _ : state) full::replay_tick();
+}
+BENCHMARK(BM_FullReplayTick)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
