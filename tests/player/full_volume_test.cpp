@@ -215,4 +215,21 @@ TEST_F(FullVolume, GlobalVolume) {
     EXPECT_DOUBLE_EQ(channel(1).final_volume, 22.0 / 64);
 }
 
+// The channels are worked through from the left, each to its final volume: one left of a global
+// volume command or slide hears the change a tick later.
+TEST_F(FullVolume, GlobalVolumeReachesChannelsOnTheLeftATickLater) {
+    load(full_song({{{C4, 1}, {C4, 1, 0, 16, 32}}, {{}, {0, 0, 0, 17, 0x02}}}, 2));
+    tick();
+    EXPECT_DOUBLE_EQ(channel(0).final_volume, 1.0);
+    EXPECT_DOUBLE_EQ(channel(1).final_volume, 0.5);
+    tick();
+    EXPECT_DOUBLE_EQ(channel(0).final_volume, 0.5);
+    ticks(5);
+    tick(); // the H row's second tick: 30 on the right, still 32 on the left
+    EXPECT_DOUBLE_EQ(channel(0).final_volume, 0.5);
+    EXPECT_DOUBLE_EQ(channel(1).final_volume, 30.0 / 64);
+    tick();
+    EXPECT_DOUBLE_EQ(channel(0).final_volume, 30.0 / 64);
+}
+
 } // namespace
