@@ -198,7 +198,10 @@ void delayed_note(FullChannel& ch) {
     std::uint8_t v = ch.volume_column;
     if (v >= 0x10 && v <= 0x50) {
         set_volume(ch, v - 0x10);
-    } else if (v >= 0xC0 && v <= 0xCF) {
+    } else if (v >= 0xC0 && v <= 0xCF &&
+               (ch.cell.note != key_off_note || ch.cell.instrument != 0)) {
+        // A delayed key-off without an instrument leaves the panning unheard (kept as the tracker
+        // has it).
         ch.pan = static_cast<std::int16_t>((v & 0x0F) << 4);
     }
 }
