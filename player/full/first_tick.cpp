@@ -98,11 +98,13 @@ void first_tick_effects(FullChannel& ch) {
         song.jump_flag = true;
         break;
     case 0x0C: set_volume(ch, p > 64 ? 64 : p); break;
-    case 0x0D:
-        // The row is written in decimal digits.
-        song.break_row = static_cast<std::uint16_t>((p >> 4) * 10 + (p & 0x0F));
+    case 0x0D: {
+        // The row is written in decimal digits; one past 63 goes to the pattern's start.
+        const int row = (p >> 4) * 10 + (p & 0x0F);
+        song.break_row = static_cast<std::uint16_t>(row <= 63 ? row : 0);
         song.jump_flag = true;
         break;
+    }
     case 0x0E: extended(ch); break;
     case 0x0F:
         if (p >= 32) {

@@ -126,7 +126,11 @@ void extended(FullChannel& ch) {
     const int tick = tick_in_row();
     switch (ch.param >> 4) {
     case 0x9:
-        if (y != 0 && tick % y == 0) start_note(ch, 0, 0, 0);
+        // The note starts again with its envelopes, fade-out and automatic vibrato.
+        if (y != 0 && tick % y == 0) {
+            start_note(ch, 0, 0, 0);
+            trigger_instrument(ch);
+        }
         break;
     case 0xC:
         if (tick == y) set_volume(ch, 0);

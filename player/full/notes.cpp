@@ -59,9 +59,10 @@ void start_note(FullChannel& ch, std::uint8_t note, std::uint8_t effect, std::ui
     ch.smp = ins != nullptr && s < ins->num_samples ? ins->sheader[s] : nullptr;
     ch.relative_note = ch.smp != nullptr ? static_cast<std::int8_t>(ch.smp->relative_note) : 0;
     // A note that its sample transposes out of range is ignored; the sample is chosen all the same
-    // (kept as the tracker has it).
+    // (kept as the tracker has it). The range reaches a semitone below C-0, the table's first
+    // entries.
     int real = note + ch.relative_note;
-    if (real < 1 || real >= 120) return;
+    if (real < 0 || real >= 120) return;
     ch.sample_volume = ch.smp != nullptr ? std::min<std::uint8_t>(ch.smp->volume, 64) : 0;
     ch.sample_pan = ch.smp != nullptr ? ch.smp->panning : 128;
     if (effect == effect_extended && (param & 0xF0) == 0x50)
@@ -198,7 +199,10 @@ void delayed_note(FullChannel& ch) {
     std::uint8_t v = ch.volume_column;
     if (v >= 0x10 && v <= 0x50) {
         set_volume(ch, v - 0x10);
-    } else if (v >= 0xC0 && v <= 0xCF) {
+    } else if (v >= 0xC0 && v <= 0xCF &&
+               (ch.cell.note != key_off_note || ch.cell.instrument != 0)) {
+        // A delayed key-off without an instrument leaves the panning unheard (kept as the tracker
+        // has it).
         ch.pan = static_cast<std::int16_t>((v & 0x0F) << 4);
     }
 }

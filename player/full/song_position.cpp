@@ -84,7 +84,11 @@ void read_row() {
     if (inside) seek_row(song.row);
     for (int c = 0; c < song.all_channels; ++c) {
         Cell cell = inside ? read_cell() : Cell{};
-        if (c < song.channels) take_cell(channels[c], cell);
+        if (c >= song.channels) continue;
+        take_cell(channels[c], cell);
+        // Each channel is finished before the next is read: a global volume set further right
+        // reaches this one a tick later (kept as the tracker has it).
+        instrument_motion(channels[c]);
     }
     if (inside) ++song.cursor_row;
     Songpos = song.position;
@@ -164,10 +168,12 @@ void replay_tick() {
     if (first && song.delay_rows_left == 0) {
         read_row();
     } else {
-        for (int c = 0; c < song.channels; ++c) later_tick_effects(channels[c]);
+        for (int c = 0; c < song.channels; ++c) {
+            later_tick_effects(channels[c]);
+            instrument_motion(channels[c]);
+        }
     }
     if (song.timer == 1 && !song.stopped) next_position();
-    for (int c = 0; c < song.channels; ++c) instrument_motion(channels[c]);
     voice_step();
     publish_tempo();
 }

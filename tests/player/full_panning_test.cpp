@@ -32,6 +32,15 @@ TEST_F(FullPanning, EffectsTickByTick) {
         {"volume column D3", {0, 0, 0xD3}, {128, 125, 122, 119, 116, 113}},
         {"volume column D0 pans hard left after tick 0", {0, 0, 0xD0}, {128, 0, 0, 0, 0, 0}},
         {"volume column E0 does nothing", {0, 0, 0xE0}, {128, 128, 128, 128, 128, 128}},
+        {"a delayed note takes the volume column's panning on its tick",
+         {C4, 0, 0xC4, 0x0E, 0xD2},
+         {128, 128, 64, 64, 64, 64}},
+        {"a delayed key-off with an instrument too",
+         {xm::key_off, 1, 0xC4, 0x0E, 0xD2},
+         {128, 128, 64, 64, 64, 64}},
+        {"a delayed key-off alone does not",
+         {xm::key_off, 0, 0xC4, 0x0E, 0xD2},
+         {128, 128, 128, 128, 128, 128}},
     };
     for (const Case& c : cases) {
         load(full_song({{{C4, 1}}, {c.row}}));

@@ -117,6 +117,30 @@ TEST_F(FullPitch, ArpeggioBeyondSixteenTicks) {
     }
 }
 
+// A note its sample transposes is played from a semitone below C-0 up to B-9; beyond, it is
+// ignored.
+TEST_F(FullPitch, TransposedNotesAtTheEdgesOfTheRange) {
+    struct Edge {
+        std::int8_t relative_note;
+        std::uint8_t note;
+        std::int32_t period; // 0: the note is ignored
+    };
+    const Edge cases[] = {
+        {-1, xm::note("C-0"), 7680 + 64},
+        {-2, xm::note("C-0"), 0},
+        {23, xm::note("B-7"), 7680 - 64 * 118},
+        {24, xm::note("B-7"), 0},
+    };
+    for (const Edge& c : cases) {
+        xm::Song song = full_song({{{c.note, 1}}});
+        song.instruments[0].samples[0].relative_note = c.relative_note;
+        load(song);
+        tick();
+        EXPECT_EQ(channel(0).period, c.period)
+            << int{c.relative_note} << " on note " << int{c.note};
+    }
+}
+
 TEST_F(FullPitch, AmigaTable) {
     xm::Song song = full_song({{{C4, 1}}, {{D4, 1}}, {{0, 0, 0, 0x01, 0x02}}});
     song.flags = 0;

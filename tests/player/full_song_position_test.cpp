@@ -66,6 +66,12 @@ TEST_F(FullPosition, MovesThroughTheSong) {
         {"D takes its row in decimal",
          song_with(2, 16, {{0, 0, 0, {0, 0, 0, 0x0D, 0x12}}}),
          {{0, 0}, {1, 12}, {1, 13}}},
+        {"D63 is the last row a break reaches",
+         song_with(2, 80, {{0, 0, 0, {0, 0, 0, 0x0D, 0x63}}}),
+         {{0, 0}, {1, 63}, {1, 64}}},
+        {"D past 63 goes to row 0",
+         song_with(2, 80, {{0, 0, 0, {0, 0, 0, 0x0D, 0x64}}}),
+         {{0, 0}, {1, 0}, {1, 1}}},
         {"B and D on one row: the jump's position, the break's row",
          song_with(3, 8, {{0, 0, 0, {0, 0, 0, 0x0B, 2}}, {0, 0, 1, {0, 0, 0, 0x0D, 0x05}}}),
          {{0, 0}, {2, 5}, {2, 6}}},
@@ -124,13 +130,13 @@ namespace {
 // A break to a row far beyond the pattern's data reads no further than the data: the rows past it
 // are empty.
 TEST_F(FullPosition, BreakFarIntoAShortPatternReadsOnlyItsData) {
-    xm::Song s = song_with(2, 1, {{0, 0, 0, {0, 0, 0, 0x0D, 0x99}}});
+    xm::Song s = song_with(2, 1, {{0, 0, 0, {0, 0, 0, 0x0D, 0x63}}});
     s.channels = 4000;
     s.patterns[1].number_of_rows = 60000;
     load(s);
     ticks(3);
     EXPECT_EQ(song.position, 1);
-    EXPECT_EQ(song.row, 99 + 2);
+    EXPECT_EQ(song.row, 63 + 2);
 }
 
 } // namespace

@@ -150,6 +150,16 @@ TEST_F(FullVolume, EnvelopesAndFadeout) {
          8192,
          {{{C4, 1}}, {{xm::key_off}}},
          {1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 0.75, 0.5, 0.25, 0.0, 0.0}},
+        {"E92 starts the envelope again every second tick",
+         {{{0, 64}, {4, 0}}, 0, 0, 0, env_on},
+         0,
+         {{{C4, 1, 0, 0x0E, 0x92}}},
+         {1.0, 0.75, 1.0, 0.75, 1.0, 0.75, 0.5, 0.25}},
+        {"E93 after a key-off sounds again, its fade-out started afresh",
+         {{{0, 64}, {10, 64}}, 0, 0, 0, env_on | env_sustain},
+         8192,
+         {{{C4, 1}}, {{xm::key_off}}, {{0, 0, 0, 0x0E, 0x93}}},
+         {1.0, 1.0, 1.0, 1.0, 1.0, 1.0, 0.75, 0.5, 0.25, 0.0, 0.0, 0.0, 0.0, 0.0, 0.0, 1.0, 1.0}},
         {"no fade-out before key-off",
          {{{0, 64}, {10, 64}}, 0, 0, 0, env_on},
          8192,
@@ -203,6 +213,23 @@ TEST_F(FullVolume, GlobalVolume) {
     rows(1);
     EXPECT_EQ(korvan::full::song.global_volume, 32 - 5 * 2);
     EXPECT_DOUBLE_EQ(channel(1).final_volume, 22.0 / 64);
+}
+
+// The channels are worked through from the left, each to its final volume: one left of a global
+// volume command or slide hears the change a tick later.
+TEST_F(FullVolume, GlobalVolumeReachesChannelsOnTheLeftATickLater) {
+    load(full_song({{{C4, 1}, {C4, 1, 0, 16, 32}}, {{}, {0, 0, 0, 17, 0x02}}}, 2));
+    tick();
+    EXPECT_DOUBLE_EQ(channel(0).final_volume, 1.0);
+    EXPECT_DOUBLE_EQ(channel(1).final_volume, 0.5);
+    tick();
+    EXPECT_DOUBLE_EQ(channel(0).final_volume, 0.5);
+    ticks(5);
+    tick(); // the H row's second tick: 30 on the right, still 32 on the left
+    EXPECT_DOUBLE_EQ(channel(0).final_volume, 0.5);
+    EXPECT_DOUBLE_EQ(channel(1).final_volume, 30.0 / 64);
+    tick();
+    EXPECT_DOUBLE_EQ(channel(0).final_volume, 30.0 / 64);
 }
 
 } // namespace
