@@ -25,7 +25,8 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
 set(CPACK_PACKAGE_DESCRIPTION
     "korvan plays FastTracker 2 XM modules on an emulated Gravis UltraSound GF1 card with an\n"
     "80x25 text status screen, or renders them into WAV or FLAC files. brix converts GIF, LBM,\n"
-    "PCX and TGA images into headerless 8-bit RAW files and 6-bit VGA palettes.")
+    "PCX, TGA and PNG images into headerless 8-bit RAW files and 6-bit VGA palettes, reducing\n"
+    "true colour to 256 colours on request.")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
