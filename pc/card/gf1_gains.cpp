@@ -51,14 +51,9 @@ void ramp_gains(double& level, double increment, float* gain, std::size_t m) {
             level += increment;
             continue;
         }
-        // Inside the binade the level is at least 1: only the top needs holding.
-        const float* table = gains.data();
-        if (!ramp_run_gains_wide(level, unit_step, table, gain + i, run)) {
-            for (std::size_t k = 0; k < run; ++k) {
-                const double at = level + double(k) * unit_step;
-                gain[i + k] = table[static_cast<int>(at < 4095.0 ? at : 4095.0)];
-            }
-        }
+        for (std::size_t k = ramp_run_gains_wide(level, unit_step, gains.data(), gain + i, run);
+             k < run; ++k)
+            gain[i + k] = gains[volume_index(level + double(k) * unit_step)];
         level += double(run) * unit_step;
         i += run;
     }

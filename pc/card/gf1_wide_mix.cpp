@@ -122,10 +122,11 @@ WIDE void mix_wide(const std::uint8_t* memory, std::int64_t position, std::int64
     }
 }
 
-// The gains of levels level + k x unit_step for k = 0..count-1 (each exact, so the order of the
-// arithmetic does not matter), held at 4095 at the top.
-WIDE void gains_wide(double level, double unit_step, const float* table, float* out,
-                     std::size_t count) {
+// The gains of levels level + k x unit_step for k = 0..count-1 in whole groups of eight (each
+// level exact, so the order of the arithmetic does not matter), held at 4095 at the top. Returns
+// the gains found; the caller finds the rest.
+WIDE std::size_t gains_wide(double level, double unit_step, const float* table, float* out,
+                            std::size_t count) {
     const __m256d base = _mm256_set1_pd(level), step = _mm256_set1_pd(unit_step);
     const __m256d top = _mm256_set1_pd(4095.0), eight = _mm256_set1_pd(8.0);
     __m256d low_k = _mm256_setr_pd(0, 1, 2, 3), high_k = _mm256_setr_pd(4, 5, 6, 7);
@@ -138,10 +139,7 @@ WIDE void gains_wide(double level, double unit_step, const float* table, float* 
         low_k = _mm256_add_pd(low_k, eight);
         high_k = _mm256_add_pd(high_k, eight);
     }
-    for (; k < count; ++k) {
-        const double at = level + double(k) * unit_step;
-        out[k] = table[static_cast<int>(at < 4095.0 ? at : 4095.0)];
-    }
+    return k;
 }
 
 #undef WIDE
@@ -166,39 +164,37 @@ bool wide_unit() {
     return available;
 }
 
+template <bool Ramping>
+std::size_t mix_run(const std::uint8_t* memory, std::int64_t& position, std::int64_t step,
+                    float* out, std::size_t frames, const float* gains, float left, float right,
+                    bool sixteen_bit) {
+    if (!wide_unit() || frames == 0 || !inside_memory(position, step, frames)) return 0;
+    if (sixteen_bit) {
+        mix_wide<true, Ramping>(memory, position, step, out, frames, gains, left, right);
+    } else {
+        mix_wide<false, Ramping>(memory, position, step, out, frames, gains, left, right);
+    }
+    position += static_cast<std::int64_t>(frames) * step;
+    return frames;
+}
+
 } // namespace
 
 std::size_t mix_steady_wide(const std::uint8_t* memory, std::int64_t& position, std::int64_t step,
                             float* out, std::size_t frames, float left, float right,
                             bool sixteen_bit) {
-    if (!wide_unit() || frames == 0 || !inside_memory(position, step, frames)) return 0;
-    if (sixteen_bit) {
-        mix_wide<true, false>(memory, position, step, out, frames, nullptr, left, right);
-    } else {
-        mix_wide<false, false>(memory, position, step, out, frames, nullptr, left, right);
-    }
-    position += static_cast<std::int64_t>(frames) * step;
-    return frames;
+    return mix_run<false>(memory, position, step, out, frames, nullptr, left, right, sixteen_bit);
 }
 
-bool ramp_run_gains_wide(double level, double unit_step, const float* table, float* out,
-                         std::size_t count) {
-    if (!wide_unit()) return false;
-    gains_wide(level, unit_step, table, out, count);
-    return true;
+std::size_t ramp_run_gains_wide(double level, double unit_step, const float* table, float* out,
+                                std::size_t count) {
+    return wide_unit() ? gains_wide(level, unit_step, table, out, count) : 0;
 }
 
 std::size_t mix_ramping_wide(const std::uint8_t* memory, std::int64_t& position, std::int64_t step,
                              float* out, std::size_t frames, const float* gains, float left,
                              float right, bool sixteen_bit) {
-    if (!wide_unit() || frames == 0 || !inside_memory(position, step, frames)) return 0;
-    if (sixteen_bit) {
-        mix_wide<true, true>(memory, position, step, out, frames, gains, left, right);
-    } else {
-        mix_wide<false, true>(memory, position, step, out, frames, gains, left, right);
-    }
-    position += static_cast<std::int64_t>(frames) * step;
-    return frames;
+    return mix_run<true>(memory, position, step, out, frames, gains, left, right, sixteen_bit);
 }
 
 #else
@@ -213,8 +209,8 @@ std::size_t mix_ramping_wide(const std::uint8_t*, std::int64_t&, std::int64_t, f
     return 0;
 }
 
-bool ramp_run_gains_wide(double, double, const float*, float*, std::size_t) {
-    return false;
+std::size_t ramp_run_gains_wide(double, double, const float*, float*, std::size_t) {
+    return 0;
 }
 
 #endif

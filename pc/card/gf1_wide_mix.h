@@ -22,9 +22,10 @@ std::size_t mix_ramping_wide(const std::uint8_t* memory, std::int64_t& position,
                              float* out, std::size_t frames, const float* gains, float left,
                              float right, bool sixteen_bit);
 
-// table[level + k x unit_step] (the index held at 4095) into out[k] for k = 0..count-1, where
-// every such level is exact; false on a processor without the unit.
-bool ramp_run_gains_wide(double level, double unit_step, const float* table, float* out,
-                         std::size_t count);
+// table[level + k x unit_step] (the index held at 4095) into out[k] for k = 0, 1, ... in whole
+// groups of eight below count, where every such level is exact. Returns how many it found (0 on a
+// processor without the unit).
+std::size_t ramp_run_gains_wide(double level, double unit_step, const float* table, float* out,
+                                std::size_t count);
 
 } // namespace pc::gf1
