@@ -153,14 +153,19 @@ public:
 
         void out8(std::uint16_t port, std::uint8_t value) { add(port, value, 8); }
         void out16(std::uint16_t port, std::uint16_t value) { add(port, value, 16); }
-        void flush() { count_ = bus_.deliver(writes_, count_); }
+        void flush() {
+            bus_.deliver(writes_, count_);
+            count_ = 0;
+        }
 
     private:
         void add(std::uint16_t port, std::uint16_t value, std::uint16_t width) {
             // The count stays in a register while the run is built: only the buffer is shared.
             std::size_t n = count_;
-            if (n == run_capacity) [[unlikely]]
-                n = bus_.deliver(writes_, n);
+            if (n == run_capacity) [[unlikely]] {
+                bus_.deliver(writes_, n);
+                n = 0;
+            }
             const std::uint64_t bits = PortWrite::word(port, value, width);
             std::memcpy(static_cast<void*>(&writes_[n]), &bits, sizeof bits);
             count_ = n + 1;
@@ -171,9 +176,8 @@ public:
     };
 
 private:
-    // Hands gathered writes to the recorder and, device by device, to their devices. Returns 0,
-    // the writes left to deliver.
-    [[gnu::noinline]] std::size_t deliver(const PortWrite* writes, std::size_t count) {
+    // Hands gathered writes to the recorder and, device by device, to their devices.
+    [[gnu::noinline]] void deliver(const PortWrite* writes, std::size_t count) {
         if (recorder_) {
             for (std::size_t i = 0; i < count; ++i)
                 recorder_->record({time_, writes[i].port,
@@ -195,7 +199,6 @@ private:
             while (ports.last < 0xFFFF && devices_[ports.last + 1u] == device) ++ports.last;
             first += device->out_burst(writes + first, count - first, ports);
         }
-        return 0;
     }
 
     void out8_held(std::uint16_t port, std::uint8_t value) {

@@ -1,6 +1,5 @@
 // The card's port interface: how port writes become register, voice and memory changes.
 #include <algorithm>
-#include <cstring>
 
 #include "pc/card/gf1_card.h"
 #include "pc/card/gf1_model.h"
