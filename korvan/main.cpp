@@ -27,8 +27,6 @@
 
 namespace {
 
-constexpr korvan::dword default_card_base = 0x220;
-
 std::unique_ptr<pc::host::RealtimeOutput> output;
 std::unique_ptr<pc::host::PortTrace> trace;
 
@@ -168,7 +166,7 @@ bool finish_trace();
 }
 
 int render(const korvan::Options& options) {
-    const bool to_pipe = options.render_path == korvan::standard_output;
+    const bool to_pipe = options.render_path == pc::host::standard_output_path;
     if (to_pipe && isatty(STDOUT_FILENO)) {
         std::fprintf(stderr, "korvan: --render - writes sound to standard output, which is a "
                              "terminal; send it to a player (| aplay) or a file\n");
@@ -236,8 +234,11 @@ bool finish_trace() {
 int main(int argc, char** argv) {
     // First made, last gone: whatever runs the machine must stop before. The card sits where
     // ULTRASND says, so that the driver finds it there.
-    pc::machine().power_on({static_cast<std::uint16_t>(
-        korvan::ultrasnd_base_port(std::getenv("ULTRASND"), default_card_base))});
+    pc::Machine& machine = pc::machine();
+    pc::MachineConfig config;
+    config.card_base = static_cast<std::uint16_t>(
+        korvan::ultrasnd_base_port(std::getenv("ULTRASND"), config.card_base));
+    if (config.card_base != machine.card().base_port()) machine.power_on(config);
     if (argc < 2) korvan::korerror(0);
     std::error_code no_file;
     if (korvan::asks_for_help(argv[1]) && !std::filesystem::exists(argv[1], no_file)) {
