@@ -123,16 +123,7 @@ void first_tick_effects(FullChannel& ch) {
         if ((p >> 4) != 0) ch.retrig_volume = p >> 4;
         // With a volume-column byte beside it the first tick does not count (kept as the
         // tracker has it).
-        if (ch.volume_column == 0) {
-            std::uint8_t count = static_cast<std::uint8_t>(ch.retrig_count + 1);
-            if (count < ch.retrig_speed) {
-                ch.retrig_count = count;
-            } else {
-                ch.retrig_count = 0;
-                set_volume(ch, retrig_volume(ch.volume, ch.retrig_volume));
-                start_note(ch, 0, 0, 0);
-            }
-        }
+        if (ch.volume_column == 0) multi_retrig(ch);
         break;
     case 33: // X
         if ((p >> 4) == 1) {

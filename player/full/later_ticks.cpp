@@ -75,22 +75,6 @@ void arpeggio(FullChannel& ch) {
     }
 }
 
-void multi_retrig(FullChannel& ch) {
-    std::uint8_t count = static_cast<std::uint8_t>(ch.retrig_count + 1);
-    if (count < ch.retrig_speed) {
-        ch.retrig_count = count;
-        return;
-    }
-    ch.retrig_count = 0;
-    set_volume(ch, retrig_volume(ch.volume, ch.retrig_volume));
-    const std::uint8_t v = ch.volume_column;
-    if (v >= 0x10 && v <= 0x50)
-        set_volume(ch, v - 0x10);
-    else if (v >= 0xC0 && v <= 0xCF)
-        set_pan(ch, (v & 0x0F) << 4);
-    start_note(ch, 0, 0, 0);
-}
-
 void tremor(FullChannel& ch) {
     if (ch.param != 0) ch.tremor_param = ch.param;
     bool on = (ch.tremor_state & 0x80) != 0;
@@ -143,6 +127,22 @@ void extended(FullChannel& ch) {
 }
 
 } // namespace
+
+void multi_retrig(FullChannel& ch) {
+    std::uint8_t count = static_cast<std::uint8_t>(ch.retrig_count + 1);
+    if (count < ch.retrig_speed) {
+        ch.retrig_count = count;
+        return;
+    }
+    ch.retrig_count = 0;
+    set_volume(ch, retrig_volume(ch.volume, ch.retrig_volume));
+    const std::uint8_t v = ch.volume_column;
+    if (v >= 0x10 && v <= 0x50)
+        set_volume(ch, v - 0x10);
+    else if (v >= 0xC0 && v <= 0xCF)
+        set_pan(ch, (v & 0x0F) << 4);
+    start_note(ch, 0, 0, 0);
+}
 
 void later_tick_effects(FullChannel& ch) {
     volume_column(ch);

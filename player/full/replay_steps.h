@@ -27,6 +27,9 @@ void instrument_motion(FullChannel& ch);
 
 // The volume after a retrigger's volume change (Rxy's x).
 int retrig_volume(int volume, std::uint8_t change);
+// Rxy on a tick: counts the tick, and on every y-th retriggers the note with its volume changed
+// (later_ticks.cpp).
+void multi_retrig(FullChannel& ch);
 
 inline std::int16_t clamp_volume(int v) {
     return static_cast<std::int16_t>(v < 0 ? 0 : v > 64 ? 64 : v);

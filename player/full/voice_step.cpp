@@ -126,8 +126,7 @@ int free_voice(int c) {
 void let_go(int v) {
     CardVoice& cv = voices[v];
     cv.owner = -1;
-    if (cv.level != 0) UltraRampVolume(v, cv.level, 0, fade_rate);
-    cv.level = 0;
+    move_level(v, 0, true);
     cv.fading = fade_ticks;
 }
 
