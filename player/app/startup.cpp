@@ -24,12 +24,16 @@ void choose_replay(Replay replay) {
     chosen_replay = replay;
 }
 
-void start_up(const char* modulename) {
+void prepare_to_load() {
     Init_Gus(0x220); // the base port when ULTRASND names none
     speaker_off();
     Break_The_Pattern = 0;
     Init_Instruments();
     Init_Channels();
+}
+
+void start_up(const char* modulename) {
+    prepare_to_load();
     // The playing screen before loading, so that the loader's progress shows in its status row.
     std::memcpy(screen, KORMAIN.data(), KORMAIN.size());
     load_module(modulename);

@@ -14,6 +14,9 @@ void choose_replay(Replay replay);
 // korerror when the song cannot be loaded.
 void start_up(const char* modulename);
 
+// Start-up's first steps: the card set up with its output off, the placeholders and channels.
+void prepare_to_load();
+
 // The two steps of start-up after loading, for those that load songs their own way:
 // the song's tempo and speed on the clock (not yet installed),
 void set_song_tempo();
