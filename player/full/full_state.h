@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "player/song/packed_cell.h"
 #include "player/song/xm_records.h"
 
 namespace korvan::full {
@@ -15,14 +16,7 @@ namespace korvan::full {
 inline constexpr int max_channels = 32;
 inline constexpr std::uint8_t key_off_note = 97;
 
-// One cell of a pattern as the file packs it.
-struct Cell {
-    std::uint8_t note = 0; // 0 none, 1..96, 97 key off
-    std::uint8_t instrument = 0;
-    std::uint8_t volume = 0; // the volume-column byte
-    std::uint8_t effect = 0; // 0..35 (letters from G on continue after F)
-    std::uint8_t param = 0;
-};
+using Cell = PackedCell;
 
 // An envelope as it moves: the tick counter, the point it heads for, and its value in 1/256 units
 // with the step added each tick.

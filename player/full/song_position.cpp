@@ -24,23 +24,7 @@ word song_length() {
 // counts as empty, and the rest of the data is used up.
 Cell read_cell() {
     Cell c;
-    const std::uint8_t*& at = song.cursor;
-    if (at == nullptr || at >= song.pattern_end) return c;
-    const std::uint8_t b = *at;
-    const bool flagged = b >= 0x80; // a byte below 0x80 is the note of a full cell
-    const std::uint8_t flags = flagged ? b : 0x1F;
-    int bytes = flagged;
-    for (int bit = 0; bit < 5; ++bit) bytes += (flags >> bit) & 1;
-    if (song.pattern_end - at < bytes) {
-        at = song.pattern_end;
-        return c;
-    }
-    at += flagged;
-    if (flags & 0x01) c.note = *at++;
-    if (flags & 0x02) c.instrument = *at++;
-    if (flags & 0x04) c.volume = *at++;
-    if (flags & 0x08) c.effect = *at++;
-    if (flags & 0x10) c.param = *at++;
+    unpack_cell(song.cursor, song.pattern_end, c);
     if (c.note > key_off_note) c.note = 0;
     return c;
 }

@@ -11,26 +11,14 @@ PatternCells unpack_pattern(const std::uint8_t* data, std::size_t size, int rows
     p.rows = std::max(rows, 0);
     p.row_start.assign(static_cast<std::size_t>(p.rows) + 1, 0);
     channels = std::max(channels, 0);
-    std::size_t pos = 0;
+    const std::uint8_t* at = data;
+    const std::uint8_t* end = data == nullptr ? nullptr : data + size;
     for (int r = 0; r < p.rows; ++r) {
         p.row_start[static_cast<std::size_t>(r)] = static_cast<std::uint32_t>(p.cells.size());
         // Every entry takes at least a byte: once the data is used up, the rest are empty.
-        for (int c = 0; c < channels && data != nullptr && pos < size; ++c) {
-            const std::uint8_t b = data[pos];
-            const bool flagged = b >= 0x80; // a byte below 0x80 is the note of a full entry
-            const std::uint8_t flags = flagged ? b : 0x1F;
-            std::size_t need = flagged;
-            for (int bit = 0; bit < 5; ++bit) need += (flags >> bit) & 1;
-            if (size - pos < need) {
-                pos = size;
-                break;
-            }
-            pos += flagged;
+        for (int c = 0; c < channels && at < end; ++c) {
             Cell cell;
-            std::uint8_t* fields[5] = {&cell.note, &cell.instrument, &cell.volume, &cell.effect,
-                                       &cell.param};
-            for (int bit = 0; bit < 5; ++bit)
-                if ((flags >> bit) & 1) *fields[bit] = data[pos++];
+            unpack_cell(at, end, cell);
             if (!cell.empty()) p.cells.push_back({c, cell});
         }
     }

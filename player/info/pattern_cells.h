@@ -6,18 +6,12 @@
 #include <span>
 #include <vector>
 
+#include "player/song/packed_cell.h"
+
 namespace korvan::info {
 
 // One channel of one row, as written. Fields the entry does not carry are 0.
-struct Cell {
-    std::uint8_t note = 0; // 1..96 notes, 97 key-off
-    std::uint8_t instrument = 0;
-    std::uint8_t volume = 0; // the volume-column byte
-    std::uint8_t effect = 0;
-    std::uint8_t param = 0;
-
-    bool empty() const { return (note | instrument | volume | effect | param) == 0; }
-};
+using Cell = PackedCell;
 
 struct ChannelCell {
     int channel = 0; // from 0

@@ -10,47 +10,25 @@
 #include "player/replay/pitch.h"
 #include "player/replay/voice_out.h"
 #include "player/replay/volume_column.h"
+#include "player/song/packed_cell.h"
 #include "player/song/xm_records.h"
 
 namespace korvan {
 
 namespace {
 
-// One entry of the packed pattern data: which fields it carries, and their bytes.
-struct Entry {
-    std::uint8_t note = 0;
-    std::uint8_t instrument = 0;
-    std::uint8_t volume = 0;
-    std::uint8_t effect = 0;
-    std::uint8_t param = 0;
-};
+using Entry = PackedCell;
 
 // Reads the entry at pos_patt and moves past it, setting the p_ flags. An entry that would reach
 // beyond the pattern's data counts as empty, and the rest of the data is used up.
 Entry read_entry() {
-    p_note = p_inst = p_vol = p_eff = p_para = 0;
     Entry e;
-    if (pos_patt == nullptr || pos_patt >= end_patt) return e;
-    const std::uint8_t b = *pos_patt;
-    const bool flagged = b >= 0x80; // a byte below 0x80 is the note of a full entry
-    const std::uint8_t flags = flagged ? b : 0x1F;
-    const std::uint8_t note = flags & 0x01, inst = flags >> 1 & 1, vol = flags >> 2 & 1,
-                       eff = flags >> 3 & 1, para = flags >> 4 & 1;
-    if (end_patt - pos_patt < flagged + note + inst + vol + eff + para) {
-        pos_patt = end_patt;
-        return e;
-    }
-    pos_patt += flagged;
-    p_note = note;
-    p_inst = inst;
-    p_vol = vol;
-    p_eff = eff;
-    p_para = para;
-    if (p_note) e.note = *pos_patt++;
-    if (p_inst) e.instrument = *pos_patt++;
-    if (p_vol) e.volume = *pos_patt++;
-    if (p_eff) e.effect = *pos_patt++;
-    if (p_para) e.param = *pos_patt++;
+    const std::uint8_t flags = unpack_cell(pos_patt, end_patt, e);
+    p_note = flags & 1;
+    p_inst = flags >> 1 & 1;
+    p_vol = flags >> 2 & 1;
+    p_eff = flags >> 3 & 1;
+    p_para = flags >> 4 & 1;
     return e;
 }
 
