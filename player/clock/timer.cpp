@@ -29,12 +29,16 @@ void program_counter0(std::uint16_t reload) {
     dos::outp(pit_counter0, static_cast<std::uint8_t>(reload >> 8));
 }
 
+void install_timer(dos::InterruptHandler routine, std::uint16_t reload) {
+    prev_int_1c = dos::get_vector(user_tick_vector);
+    program_counter0(reload);
+    dos::set_vector(user_tick_vector, routine);
+}
+
 void init_timer() {
     wticks = 0.0;
     volticks = 0;
-    prev_int_1c = dos::get_vector(user_tick_vector);
-    program_counter0(playing_reload);
-    dos::set_vector(user_tick_vector, &timer_rtn);
+    install_timer(&timer_rtn, playing_reload);
 }
 
 void reset_timer() {

@@ -18,6 +18,8 @@ inline constexpr std::uint8_t user_tick_vector = 0x1C;
 // Counter 0 of the timer chip counting `reload` input clocks (0 counts 65536) per interrupt, from
 // the end of the period that runs.
 void program_counter0(std::uint16_t reload);
+// `routine` on the user tick vector (the old one kept for reset_timer), with counter 0 at `reload`.
+void install_timer(dos::InterruptHandler routine, std::uint16_t reload);
 
 void init_timer();
 void reset_timer();

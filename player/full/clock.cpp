@@ -54,9 +54,8 @@ void init_full_timer() {
     const double period = interrupt_clocks();
     clock_state.ideal_next = period;
     clock_state.next = std::round(period);
-    prev_int_1c = dos::get_vector(user_tick_vector);
-    program(static_cast<std::uint32_t>(clock_state.next));
-    dos::set_vector(user_tick_vector, &full_timer_rtn);
+    clock_state.reload = static_cast<std::uint32_t>(clock_state.next);
+    install_timer(&full_timer_rtn, static_cast<std::uint16_t>(clock_state.reload));
 }
 
 void full_timer_rtn() {
