@@ -6,12 +6,6 @@ namespace korvan::full {
 
 namespace {
 
-void pitch_moved(FullChannel& ch, std::int32_t delta) {
-    ch.period += delta;
-    if (ch.period < 1) ch.period = 1;
-    ch.out_period = ch.period;
-}
-
 void volume_column(FullChannel& ch) {
     const std::uint8_t v = ch.volume_column;
     const int p = v & 0x0F;

@@ -7,11 +7,9 @@ namespace korvan::full {
 
 namespace {
 
-// A high nibble slides up and wins over the low one.
 void volume_slide(FullChannel& ch) {
     if (ch.param != 0) ch.volume_slide = ch.param;
-    const std::uint8_t p = ch.volume_slide;
-    set_volume(ch, (p & 0xF0) != 0 ? ch.volume + (p >> 4) : ch.volume - (p & 0x0F));
+    set_volume(ch, nibble_slide(ch.volume, ch.volume_slide));
 }
 
 void tone_portamento(FullChannel& ch) {
@@ -153,9 +151,7 @@ void later_tick_effects(FullChannel& ch) {
         break;
     case 0x01:
         if (p != 0) ch.porta_up = p;
-        ch.period -= ch.porta_up * 4;
-        if (ch.period < 1) ch.period = 1;
-        ch.out_period = ch.period;
+        pitch_moved(ch, -4 * ch.porta_up);
         break;
     case 0x02:
         if (p != 0) ch.porta_down = p;
@@ -186,9 +182,8 @@ void later_tick_effects(FullChannel& ch) {
     case 0x0E: extended(ch); break;
     case 17: { // H
         if (p != 0) ch.global_volume_slide = p;
-        const std::uint8_t g = ch.global_volume_slide;
-        int v = (g >> 4) != 0 ? song.global_volume + (g >> 4) : song.global_volume - (g & 0x0F);
-        song.global_volume = static_cast<std::uint8_t>(clamp_volume(v));
+        song.global_volume = static_cast<std::uint8_t>(
+            clamp_volume(nibble_slide(song.global_volume, ch.global_volume_slide)));
         break;
     }
     case 20: // K
@@ -196,8 +191,7 @@ void later_tick_effects(FullChannel& ch) {
         break;
     case 25: { // P
         if (p != 0) ch.pan_slide = p;
-        const std::uint8_t s = ch.pan_slide;
-        set_pan(ch, (s >> 4) != 0 ? ch.pan + (s >> 4) : ch.pan - (s & 0x0F));
+        set_pan(ch, nibble_slide(ch.pan, ch.pan_slide));
         break;
     }
     case 27: multi_retrig(ch); break; // R

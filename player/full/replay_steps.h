@@ -49,5 +49,15 @@ inline void set_volume(FullChannel& ch, int v) {
 inline void set_pan(FullChannel& ch, int p) {
     ch.pan = clamp_pan(p);
 }
+// The period moved by a slide up or down, kept at 1 or more, and heard at once.
+inline void pitch_moved(FullChannel& ch, std::int32_t delta) {
+    ch.period += delta;
+    if (ch.period < 1) ch.period = 1;
+    ch.out_period = ch.period;
+}
+// A slide of volume, global volume or panning: a high nibble slides up and wins over the low one.
+inline int nibble_slide(int value, std::uint8_t param) {
+    return (param >> 4) != 0 ? value + (param >> 4) : value - (param & 0x0F);
+}
 
 } // namespace korvan::full
