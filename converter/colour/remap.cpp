@@ -4,7 +4,6 @@
 #include <memory>
 #include <system_error>
 #include <thread>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -111,12 +110,14 @@ public:
     int find(const std::uint8_t* rgb) const {
         std::uint32_t key = vga_key(rgb);
         if (!(held_[key >> 6] >> (key & 63) & 1)) return -1;
-        return entries_.at(key);
+        return entries_[key];
     }
 
 private:
     std::vector<std::uint64_t> held_ = std::vector<std::uint64_t>(std::size_t{1} << 12);
-    std::unordered_map<std::uint32_t, std::int16_t> entries_;
+    // Read only where held_ says an entry was written: the rest stays unset.
+    std::unique_ptr<std::int16_t[]> entries_ =
+        std::make_unique_for_overwrite<std::int16_t[]>(std::size_t{1} << 18);
 };
 
 // Pixels whose VGA colour (each component's top 6 bits) the palette holds are put as they are,
