@@ -5,11 +5,8 @@
 #include <cstdlib>
 
 #include "pc/machine.h"
-#include "player/app/korerror.h"
-#include "player/gf1/gus.h"
+#include "player/app/startup.h"
 #include "player/info/song_walk.h"
-#include "player/replay/channel.h"
-#include "player/song/instrument_table.h"
 #include "player/song/xm_loader.h"
 
 int main(int argc, char** argv) {
@@ -20,17 +17,14 @@ int main(int argc, char** argv) {
     const double from = argc > 2 ? std::atof(argv[2]) : 0.0;
     const double to = argc > 3 ? std::atof(argv[3]) : 1e9;
     pc::machine().set_console_on_screen(true);
-    korvan::Init_Gus(0x220);
-    korvan::speaker_off();
-    korvan::Init_Instruments();
-    korvan::Init_Channels();
+    korvan::prepare_to_load();
     korvan::load_module(argv[1]);
     double seconds = 0.0;
     korvan::info::walk_song([&](const korvan::info::RowVisit& v) {
         if (seconds >= from && seconds <= to)
             std::printf("%9.3f  order %3d  pattern %3d  row %3d  speed %2d  bpm %3d\n", seconds,
                         v.order, v.pattern, v.row, v.speed, v.bpm);
-        seconds += v.speed * (1.0 + v.delay) * 2.5 / v.bpm;
+        seconds += v.seconds();
     });
     return 0;
 }

@@ -103,13 +103,14 @@ WalkResult walk_song(const std::function<void(const RowVisit&)>& visit) {
             }
         }
 
-        visit(RowVisit{order, pattern, row, &cells, speed, bpm, delay});
+        const RowVisit visiting{order, pattern, row, &cells, speed, bpm, delay};
+        visit(visiting);
         ++result.rows;
         if (stopped) {
             result.end = WalkEnd::stops;
             return result;
         }
-        result.seconds += speed * (1.0 + delay) * 2.5 / bpm;
+        result.seconds += visiting.seconds();
         if (result.rows >= most_rows) {
             result.end = WalkEnd::limit;
             return result;

@@ -22,6 +22,9 @@ struct RowVisit {
     int speed = 6;
     int bpm = 125;
     int delay = 0; // a pattern delay plays the row's ticks this many times more
+
+    // How long the row plays: speed ticks (times the delay) of 2.5 / BPM seconds.
+    double seconds() const { return speed * (1.0 + delay) * 2.5 / bpm; }
 };
 
 enum class WalkEnd {
