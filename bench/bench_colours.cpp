@@ -52,7 +52,6 @@ void BM_remap_dithered(benchmark::State& state) {
     remap_with(state, true);
 }
 
-// Every pixel against every entry: the plain search, for comparison.
 // Dithered onto 256 colours chosen for the picture, as --colours 256 --dither does.
 void BM_remap_dithered_own_colours(benchmark::State& state) {
     std::uint8_t colours[768];
@@ -66,6 +65,7 @@ void BM_remap_dithered_own_colours(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(side * side));
 }
 
+// Every pixel against every entry: the plain search, for comparison.
 void BM_search_every_entry(benchmark::State& state) {
     std::vector<brix::Lab> labs;
     for (std::size_t i = 0; i < 256; ++i)

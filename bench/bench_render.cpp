@@ -35,6 +35,7 @@
 #include "player/app/startup.h"
 #include "player/song/song_memory.h"
 #include "support/cpu_time.h"
+#include "support/files.h"
 #include "support/xm_builder.h"
 
 using testing_support::cpu_seconds;
@@ -93,12 +94,7 @@ std::string scratch() {
 // The busy song with this many channels, written once into the scratch folder.
 std::string busy_song_path(std::uint8_t channels) {
     std::string p = scratch() + "bench_busy_" + std::to_string(channels) + ".xm";
-    if (!std::filesystem::exists(p)) {
-        auto bytes = xm::build(busy_song(channels));
-        FILE* f = std::fopen(p.c_str(), "wb");
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
-    }
+    if (!std::filesystem::exists(p)) testing_support::write_file(p, xm::build(busy_song(channels)));
     return p;
 }
 
@@ -220,23 +216,34 @@ std::vector<std::string> process_command(const std::string& player, const std::s
             song};
 }
 
+// The least CPU time of `runs` runs of a program that writes `out`; negative, with the benchmark
+// skipped, when it is not there or fails.
+double best_child_cpu(benchmark::State& state, const std::vector<std::string>& args,
+                      const std::string& out) {
+    double best = 1e9;
+    for (int run = 0; run < runs; ++run) {
+        std::remove(out.c_str());
+        double cpu = child_cpu(args);
+        if (cpu < 0) {
+            state.SkipWithError((args[0] + " is not there or failed").c_str());
+            return -1;
+        }
+        best = std::min(best, cpu);
+    }
+    return best;
+}
+
 void whole_process(benchmark::State& state, const std::string& player, const std::string& song,
                    const std::string& key) {
-    std::string out = scratch() + "bench_process_" + player + ".wav";
+    const std::string out = scratch() + "bench_process_" + player + ".wav";
+    const std::vector<std::string> command = process_command(player, song, out);
     for (auto _ : state) {
-        double best = 1e9;
-        for (int run = 0; run < runs; ++run) {
-            std::remove(out.c_str());
-            double cpu = child_cpu(process_command(player, song, out));
-            if (cpu < 0) {
-                state.SkipWithError((player + " is not there or failed").c_str());
-                return;
-            }
-            best = std::min(best, cpu);
-        }
+        const double best = best_child_cpu(state, command, out);
+        if (best < 0) return;
+        const double song_seconds = wav_seconds(out);
         state.SetIterationTime(best);
-        g_speed[key] = best > 0 ? wav_seconds(out) / best : 0;
-        state.counters["song_s"] = wav_seconds(out);
+        g_speed[key] = best > 0 ? song_seconds / best : 0;
+        state.counters["song_s"] = song_seconds;
         state.counters["cpu_ms"] = best * 1000;
     }
     std::remove(out.c_str());
@@ -272,16 +279,8 @@ void other_player(benchmark::State& state, const std::string& player, const std:
                 std::to_string(rate), "--no-float", "--force", "-o",       out, path};
     }
     for (auto _ : state) {
-        double best = 1e9;
-        for (int run = 0; run < runs; ++run) {
-            std::remove(out.c_str());
-            double cpu = child_cpu(args);
-            if (cpu < 0) {
-                state.SkipWithError((player + " is not there or failed").c_str());
-                return;
-            }
-            best = std::min(best, cpu);
-        }
+        const double best = best_child_cpu(state, args, out);
+        if (best < 0) return;
         report(state, key, wav_seconds(out), best);
     }
     std::remove(out.c_str());

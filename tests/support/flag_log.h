@@ -10,16 +10,15 @@
 
 namespace testing_support {
 
-struct FlagLog : pc::PortRecorder {
+struct FlagLog : pc::PortLog {
     void record(const pc::PortAccess& a) override {
-        accesses.push_back(a);
+        PortLog::record(a);
         cleared.push_back(pc::cpu::interrupts_disabled_here());
     }
     void clear() {
         accesses.clear();
         cleared.clear();
     }
-    std::vector<pc::PortAccess> accesses;
     std::vector<bool> cleared;
 };
 

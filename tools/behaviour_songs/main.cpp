@@ -5,32 +5,24 @@
 // can be read back from a render.
 // Usage: make_behaviour_songs <folder>
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 #include "song_parts.h"
-
-namespace {
-
-void write(const std::string& folder, const std::string& name, const xm::Song& song) {
-    std::vector<std::uint8_t> bytes = xm::build(song);
-    std::ofstream out(folder + "/" + name + ".xm", std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-}
-
-} // namespace
+#include "support/files.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {
         std::fprintf(stderr, "usage: make_behaviour_songs <folder>\n");
         return 2;
     }
-    std::size_t count = 0;
-    for (const behaviour::Behaviour& b : behaviour::effect_songs()) {
-        write(argv[1], b.name, b.song());
-        ++count;
+    const std::vector<behaviour::Behaviour> songs = behaviour::effect_songs();
+    for (const behaviour::Behaviour& b : songs) {
+        if (!testing_support::write_file(std::string(argv[1]) + "/" + b.name + ".xm",
+                                         xm::build(b.song()))) {
+            std::fprintf(stderr, "make_behaviour_songs: cannot write into %s\n", argv[1]);
+            return 1;
+        }
     }
-    std::printf("%zu songs in %s\n", count, argv[1]);
+    std::printf("%zu songs in %s\n", songs.size(), argv[1]);
     return 0;
 }

@@ -12,7 +12,6 @@ import subprocess
 import sys
 
 RATE = 48000
-PLAYERS = ("openmpt", "xmp", "korvan", "korvan-full")
 
 
 def _run(command):
@@ -34,24 +33,22 @@ def render_xmp(song, out):
           "linear", "--pan", "100", "--output-file", out, song])
 
 
-def render_korvan(song, out, korvan="build/bin/korvan", full=False, seconds=None):
+def render_korvan(song, out, korvan="build/bin/korvan", full=False):
     command = [korvan, song, "--render", out, "--rate", str(RATE)]
     if full:
         command.append("--full")
-    if seconds:
-        command += ["--seconds", f"{seconds:.3f}"]
     _run(command)
 
 
-def render(player, song, out, korvan="build/bin/korvan", seconds=None):
+def render(player, song, out, korvan="build/bin/korvan"):
     if player == "openmpt":
         render_openmpt(song, out)
     elif player == "xmp":
         render_xmp(song, out)
     elif player == "korvan":
-        render_korvan(song, out, korvan, False, seconds)
+        render_korvan(song, out, korvan, False)
     elif player == "korvan-full":
-        render_korvan(song, out, korvan, True, seconds)
+        render_korvan(song, out, korvan, True)
     else:
         raise ValueError(player)
 
