@@ -9,10 +9,9 @@
 
 #include <chrono>
 #include <cstdint>
-#include <functional>
-#include <optional>
 #include <string>
 
+#include "pc/host/screen_timing.h"
 #include "pc/machine.h"
 
 namespace pc::host {
@@ -31,8 +30,7 @@ void wake_key_wait();
 
 // From now on the screen shows what is heard: video memory as it stood when the sound now heard
 // was made (see screen_timing.h). `heard_at` tells when the sound of a machine time is heard.
-using HeardAt =
-    std::function<std::optional<std::chrono::steady_clock::time_point>(std::uint64_t clocks)>;
+using HeardAt = ScreenTiming::HeardAt;
 void follow_sound(HeardAt heard_at);
 // For the interrupt observer: the interrupt left news for the program's loop (a row ended). Wakes
 // the loop and, when the screen follows the sound, has the clock wait for the loop's turn.
