@@ -16,10 +16,6 @@ Shared<std::uint8_t> song_over;
 
 namespace {
 
-word song_length() {
-    return static_cast<word>(std::clamp<int>(xmh.song_length, 1, 256));
-}
-
 // Reads the cell at the cursor and moves past it. A cell that would reach beyond the pattern's data
 // counts as empty, and the rest of the data is used up.
 Cell read_cell() {
@@ -51,8 +47,7 @@ void seek_row(std::uint16_t row) {
 }
 
 void go_to_position(word position) {
-    const word length = song_length();
-    if (position >= length) position = xmh.restart_position < length ? xmh.restart_position : 0;
+    position = order_position_in_song(position);
     song.position = position;
     song.pattern = xmh.pat_table[position];
     song.pattern_rows = patts[song.pattern].number_of_rows;

@@ -30,9 +30,7 @@ int decimal_row(std::uint8_t param) {
 
 WalkResult walk_song(const std::function<void(const RowVisit&)>& visit) {
     WalkResult result;
-    const int length = std::min<int>(xmh.song_length, 256);
-    if (length == 0) return result;
-    const int restart = xmh.restart_position < length ? xmh.restart_position : 0;
+    if (xmh.song_length == 0) return result;
     const int channels = xmh.num_channels;
 
     std::map<int, PatternCells> unpacked;
@@ -122,7 +120,7 @@ WalkResult walk_song(const std::function<void(const RowVisit&)>& visit) {
             row = break_row;
             break_row = 0;
             int next = flow.jump_order >= 0 ? flow.jump_order : order + 1;
-            if (next >= length) next = restart;
+            next = order_position_in_song(static_cast<word>(next));
             if (played.test(static_cast<std::size_t>(next))) {
                 result.end = WalkEnd::returns;
                 result.next_order = next;

@@ -161,8 +161,7 @@ void process_channel(int c) {
 // Order positions from song_length on (at most 256) go to restart_position, or to 0 when that
 // lies beyond the song too. The foreground may store Songpos at any time, so it is read once.
 void move_to_order_position(word pos) {
-    const word length = std::min<word>(xmh.song_length, 256);
-    if (pos >= length) pos = xmh.restart_position < length ? xmh.restart_position : 0;
+    pos = order_position_in_song(pos);
     Songpos = pos;
     NewPattern(xmh.pat_table[pos]);
 }

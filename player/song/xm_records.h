@@ -3,6 +3,7 @@
 // byte-packed and little-endian. Fields after them are the player's own.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -115,5 +116,13 @@ extern instruments insts[128];
 // pattern cut short by the end of the file has its sample_length or packed_size reduced to the
 // bytes the file holds, so no reader runs past its buffer.
 extern std::uint8_t* sampdata[128][16];
+
+// The order position that `position` plays: past the end of the order list (the first 256
+// entries at most), the song's restart position, or 0 when that lies past the end too.
+inline word order_position_in_song(word position) {
+    const word length = std::min<word>(xmh.song_length, 256);
+    if (position < length) return position;
+    return xmh.restart_position < length ? xmh.restart_position : 0;
+}
 
 } // namespace korvan
