@@ -21,6 +21,7 @@
 #include "player/app/startup.h"
 #include "player/gf1/gus.h"
 #include "player/info/song_info.h"
+#include "player/info/song_report.h"
 #include "player/replay/channel.h"
 #include "player/song/xm_loader.h"
 #include "player/song/xm_records.h"
@@ -56,13 +57,6 @@ int report_song(const korvan::Options& options) {
     int status = korvan::info::print_song_info(options.module.c_str());
     note_if_damaged(options.module, false, "the report is of what it holds");
     return status;
-}
-
-std::string minutes_and_seconds(double seconds) {
-    char text[32];
-    int whole = static_cast<int>(seconds);
-    std::snprintf(text, sizeof text, "%d:%04.1f", whole / 60, seconds - 60 * (whole / 60));
-    return text;
 }
 
 // What the sound libraries said while the device was opened, and which device plays.
@@ -125,7 +119,7 @@ public:
         int filled = static_cast<int>(std::clamp(fraction, 0.0, 1.0) * width);
         std::fprintf(stderr, "\r[%s%s] %s ", std::string(filled, '#').c_str(),
                      std::string(width - filled, '.').c_str(),
-                     minutes_and_seconds(seconds).c_str());
+                     korvan::info::minutes_and_seconds(seconds).c_str());
         std::fflush(stderr);
         drawn_ = true;
     }
@@ -201,7 +195,7 @@ int render(const korvan::Options& options) {
     // A trace that could not be written fails the whole run: no word of success before it.
     if (!finish_trace()) return 1;
     std::fprintf(to_pipe ? stderr : stdout, "korvan: rendered %s of song time to %s\n",
-                 minutes_and_seconds(seconds).c_str(),
+                 korvan::info::minutes_and_seconds(seconds).c_str(),
                  to_pipe ? "standard output" : options.render_path.c_str());
     return 0;
 }

@@ -7,7 +7,7 @@
 
 namespace korvan::full {
 
-// A row's cell arrives on the row's first tick (rows.cpp, notes.cpp).
+// A row's cell arrives on the row's first tick (song_position.cpp, notes.cpp).
 void take_cell(FullChannel& ch, const Cell& cell);
 // The effects of the row's first tick: the volume column, then the effect column.
 void first_tick_effects(FullChannel& ch);

@@ -116,7 +116,7 @@ void UltraSetLinearVolume(std::int32_t voice, std::int32_t index);
 // leave the ramp stopped.
 void UltraRampVolume(std::int32_t voice, word from, word to, std::uint8_t rate);
 void UltraSetDirectVolume(std::int32_t voice, std::int32_t index);
-void UltraSetFrequency(std::int32_t voice, dword speed_khz);
+void UltraSetFrequency(std::int32_t voice, dword speed_hz);
 std::uint8_t UltraPrimeVoice(std::int32_t voice, dword begin, dword start, dword end,
                              std::uint8_t mode, word vol, word is_16);
 std::uint8_t UltraRestartVoice(std::int32_t voice, dword begin, dword start, dword end,

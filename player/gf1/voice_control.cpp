@@ -135,9 +135,9 @@ void UltraSetDirectVolume(std::int32_t voice, std::int32_t index) {
     write_word_register(gf1_reg::current_volume, static_cast<word>(value));
 }
 
-void UltraSetFrequency(std::int32_t voice, dword speed_khz) {
+void UltraSetFrequency(std::int32_t voice, dword speed_hz) {
     // The divisor stays 18 whatever the active-voice count (kept as the driver has it).
-    dword fc = std::min<dword>(speed_khz / 18, 0xFFFF); // never wrap the 16-bit control value
+    dword fc = std::min<dword>(speed_hz / 18, 0xFFFF); // never wrap the 16-bit control value
     select_voice(voice);
     write_word_register(gf1_reg::frequency_control, static_cast<word>(fc));
 }

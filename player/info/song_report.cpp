@@ -41,13 +41,6 @@ std::string with_thousands(std::uint64_t n) {
     return out;
 }
 
-std::string minutes_and_seconds(double seconds) {
-    char text[32];
-    long tenths = static_cast<long>(seconds * 10 + 0.5);
-    std::snprintf(text, sizeof text, "%ld:%02ld.%ld", tenths / 600, tenths / 10 % 60, tenths % 10);
-    return text;
-}
-
 std::string card_size_name(std::uint64_t bytes) {
     return bytes >= (1u << 20) ? std::to_string(bytes >> 20) + " MB"
                                : std::to_string(bytes >> 10) + " KB";
@@ -107,6 +100,13 @@ void add_section(std::vector<std::string>& lines, const SongReport& r, Section s
 }
 
 } // namespace
+
+std::string minutes_and_seconds(double seconds) {
+    char text[32];
+    long tenths = static_cast<long>(seconds * 10 + 0.5);
+    std::snprintf(text, sizeof text, "%ld:%02ld.%ld", tenths / 600, tenths / 10 % 60, tenths % 10);
+    return text;
+}
 
 std::uint64_t card_memory_for(const std::vector<std::uint32_t>& lengths) {
     std::uint64_t next = 0, end = 0;

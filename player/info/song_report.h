@@ -38,6 +38,8 @@ inline constexpr std::uint64_t card_sizes[] = {256u << 10, 512u << 10, 1u << 20}
 std::uint64_t card_memory_for(const std::vector<std::uint32_t>& sample_lengths);
 // "244 bytes, fits 256 KB, 512 KB and 1 MB cards", as the report says it.
 std::string card_memory_text(std::uint64_t bytes);
+// A song time as minutes and seconds to the nearest tenth: "3:07.5".
+std::string minutes_and_seconds(double seconds);
 
 // The report of the song in the song records.
 SongReport report_loaded_song();

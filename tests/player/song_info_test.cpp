@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "player/info/song_report.h"
@@ -522,6 +523,15 @@ TEST(SongInfoCardMemory, SamplesFromMultiplesOf32WithSixteenBytesBehind) {
     for (const Case& c : cases)
         EXPECT_EQ(korvan::info::card_memory_text(korvan::info::card_memory_for(c.lengths)),
                   c.expected);
+}
+
+TEST(SongInfoTimes, MinutesAndSecondsRoundToTheNearestTenth) {
+    const std::pair<double, const char*> cases[] = {
+        {0.0, "0:00.0"},   {0.04, "0:00.0"},   {9.96, "0:10.0"},   {59.94, "0:59.9"},
+        {59.95, "1:00.0"}, {119.99, "2:00.0"}, {187.46, "3:07.5"}, {3600.0, "60:00.0"},
+    };
+    for (const auto& [seconds, text] : cases)
+        EXPECT_EQ(korvan::info::minutes_and_seconds(seconds), text) << seconds;
 }
 
 TEST_F(SongInfo, CardMemoryCountsTheLoadedSamplesWithData) {
