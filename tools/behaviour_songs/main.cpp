@@ -6,6 +6,7 @@
 // Usage: make_behaviour_songs <folder>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "song_parts.h"
 #include "support/files.h"
@@ -15,7 +16,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: make_behaviour_songs <folder>\n");
         return 2;
     }
-    const std::vector<behaviour::Behaviour> songs = behaviour::effect_songs();
+    std::vector<behaviour::Behaviour> songs = behaviour::effect_songs();
+    for (behaviour::Behaviour& b : behaviour::tracker_songs()) songs.push_back(std::move(b));
     for (const behaviour::Behaviour& b : songs) {
         if (!testing_support::write_file(std::string(argv[1]) + "/" + b.name + ".xm",
                                          xm::build(b.song()))) {

@@ -17,6 +17,9 @@ struct Behaviour {
     std::function<xm::Song()> song;
 };
 std::vector<Behaviour> effect_songs();
+// Where effects meet: pattern delays, first-tick retriggers, turning portamento, key-off's forms,
+// the note range's edges.
+std::vector<Behaviour> tracker_songs();
 
 // A looped sine of `period` values (16: C-4 sounds at about 523 Hz), 256 values long.
 xm::Sample tone(bool is_16bit = false, int period = 16);
