@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <map>
 
+#include "player/song/effect_names.h"
 #include "player/song/xm_records.h"
 
 namespace korvan::info {
@@ -124,7 +125,7 @@ public:
                 note(channels_beyond_32, place);
                 continue;
             }
-            if (cell.effect == 0x0B || cell.effect == 0x0D) {
+            if (cell.effect == fx::position_jump || cell.effect == fx::pattern_break) {
                 if (++jumps == 2) note(two_jumps_in_a_row, place);
             }
             cell_found(cell, channels_[static_cast<std::size_t>(c)], place, v);
@@ -165,7 +166,8 @@ private:
     void note_found(const Cell& cell, ChannelState& ch, const instruments* in, const Place& place,
                     const RowVisit& v) {
         if (cell.note >= 95) note(notes_95_96, place);
-        if (cell.effect == 0x03 || cell.effect == 0x05) note(tone_portamento_restarts, place);
+        if (cell.effect == fx::tone_porta || cell.effect == fx::tone_porta_volume_slide)
+            note(tone_portamento_restarts, place);
         if (in == nullptr || in->num_samples == 0) return;
         const inst_header& ih = *in->iheader;
         if (ih.vib_depth != 0) note(auto_vibrato, place);
@@ -179,7 +181,7 @@ private:
         const sample_header* s = sample_for(*in, cell.note);
         if (s == nullptr) return;
         if (cell.instrument != 0 && s->panning != 0x80) note(sample_panning, place);
-        if (cell.effect == 0x09 && (s->type & 0x10) &&
+        if (cell.effect == fx::sample_offset && (s->type & 0x10) &&
             (cell.param != 0 ? cell.param : ch.written.offset) != 0)
             note(offset_16_bit, place);
     }
@@ -197,23 +199,23 @@ private:
                              const RowVisit& v) {
         const std::uint8_t kind = cell.volume >> 4, p = cell.volume & 0x0F;
         switch (kind) {
-        case 0x6:
-        case 0x7:
-        case 0xD:
-        case 0xE:
+        case fx::vol::slide_down:
+        case fx::vol::slide_up:
+        case fx::vol::panning_left:
+        case fx::vol::panning_right:
             // Once a row by four steps (volume) or one pan step on the replay's 0..64 scale, where
             // written one step on every tick after the first: the same only at speed 5.
             if (p != 0 && v.speed != 5) note(volume_column_slides, place);
             break;
-        case 0xA:
+        case fx::vol::vibrato_speed:
             note(volume_column_vibrato_speed, place);
             if (p != 0) ch.written.vibrato_speed = p;
             break;
-        case 0xB:
+        case fx::vol::vibrato:
             note(volume_column_vibrato, place);
             if (p != 0) ch.written.vibrato_depth = p;
             break;
-        case 0xF:
+        case fx::vol::tone_porta:
             note(volume_column_tone_portamento, place);
             if (p != 0) ch.written.porta_speed = static_cast<std::uint8_t>(p << 4);
             break;
@@ -261,75 +263,75 @@ private:
             }
         };
         switch (cell.effect) {
-        case 0x00:
+        case fx::arpeggio:
             if (cell.param != 0) note(arpeggio, place);
             break;
-        case 0x01:
-        case 0x02:
+        case fx::porta_up:
+        case fx::porta_down:
             note(steps_per_row, place);
             note(portamento_steps, place);
-            porta(cell.effect == 0x01 ? w.porta_up : w.porta_down);
+            porta(cell.effect == fx::porta_up ? w.porta_up : w.porta_down);
             break;
-        case 0x03:
+        case fx::tone_porta:
             note(steps_per_row, place);
             if (cell.param > 0x3F) note(tone_portamento_above_3f, place);
             porta(w.porta_speed);
             break;
-        case 0x04:
+        case fx::vibrato:
             note(steps_per_row, place);
             note(vibrato_stays, place);
             vibrato_like(cell, ch, w.vibrato_speed, w.vibrato_depth, place, true);
             break;
-        case 0x05:
+        case fx::tone_porta_volume_slide:
             note(steps_per_row, place);
             if (cell.param != 0) note(tone_portamento_slide_speed, place);
             volume_slide(cell, ch, place);
             break;
-        case 0x06:
+        case fx::vibrato_volume_slide:
             note(steps_per_row, place);
             note(vibrato_stays, place);
             volume_slide(cell, ch, place);
             vibrato_like(cell, ch, w.vibrato_speed, w.vibrato_depth, place, false);
             break;
-        case 0x07:
+        case fx::tremolo:
             note(steps_per_row, place);
             note(vibrato_stays, place);
             vibrato_like(cell, ch, w.tremolo_speed, w.tremolo_depth, place, true);
             break;
-        case 0x08:
+        case fx::set_panning:
             // 800 pans hard left as written; the replay takes its memory.
             if (cell.param == 0)
                 compare(static_cast<std::uint8_t>(r.last_param >> 2), 0, place);
             else
                 r.last_param = cell.param;
             break;
-        case 0x09:
+        case fx::sample_offset:
             if (cell.param == 0 && w.offset != 0) note(offset_memory, place);
             if (cell.param != 0) w.offset = cell.param;
             if (cell.note == 0 && in != nullptr) note(offset_without_note, place);
             break;
-        case 0x0A:
+        case fx::volume_slide:
             note(steps_per_row, place);
             volume_slide(cell, ch, place);
             break;
-        case 0x0C:
+        case fx::set_volume:
             if (cell.param > 0x40) note(volume_above_40, place);
             break;
-        case 0x0D:
+        case fx::pattern_break:
             if (cell.param != 0 && (x * 10 + y) <= 63) note(break_to_row, place);
             break;
-        case 0x0E: extended_found(cell, ch, place); break;
-        case 0x0F:
+        case fx::extended: extended_found(cell, ch, place); break;
+        case fx::speed_tempo:
             if (cell.param == 0) note(speed_0, place);
             break;
-        case 0x10: note(global_volume, place); break;
-        case 0x11: note(global_volume_slide, place); break;
-        case 0x14: note(key_off_at_tick, place); break;
-        case 0x15: note(envelope_position, place); break;
-        case 0x19: note(panning_slide, place); break;
-        case 0x1B: note(multi_retrigger, place); break;
-        case 0x1D: note(tremor, place); break;
-        case 0x21:
+        case fx::global_volume: note(global_volume, place); break;
+        case fx::global_volume_slide: note(global_volume_slide, place); break;
+        case fx::key_off: note(key_off_at_tick, place); break;
+        case fx::envelope_position: note(envelope_position, place); break;
+        case fx::panning_slide: note(panning_slide, place); break;
+        case fx::multi_retrig: note(multi_retrigger, place); break;
+        case fx::tremor: note(tremor, place); break;
+        case fx::extra_fine_porta:
             if (x == 1 || x == 2) note(extra_fine_portamento, place);
             break;
         default: break;
@@ -349,29 +351,29 @@ private:
             }
         };
         switch (x) {
-        case 0x1: fine(w.fine_up); break;
-        case 0x2: fine(w.fine_down); break;
-        case 0x3:
+        case fx::ext::fine_porta_up: fine(w.fine_up); break;
+        case fx::ext::fine_porta_down: fine(w.fine_down); break;
+        case fx::ext::glissando:
             if (y != 0) note(glissando, place);
             break;
-        case 0x4:
+        case fx::ext::vibrato_waveform:
             if (y != 0) note(vibrato_waveform, place);
             break;
-        case 0x5: note(set_finetune, place); break;
-        case 0x6: note(pattern_loop, place); break;
-        case 0x7:
+        case fx::ext::finetune: note(set_finetune, place); break;
+        case fx::ext::pattern_loop: note(pattern_loop, place); break;
+        case fx::ext::tremolo_waveform:
             if (y != 0) note(tremolo_waveform, place);
             break;
-        case 0x9:
+        case fx::ext::retrigger:
             if (y != 0) note(retrigger_counts_calls, place);
             break;
-        case 0xA: fine(w.fine_volume_up); break;
-        case 0xB: fine(w.fine_volume_down); break;
-        case 0xC: note(note_cut, place); break;
-        case 0xD:
+        case fx::ext::fine_volume_up: fine(w.fine_volume_up); break;
+        case fx::ext::fine_volume_down: fine(w.fine_volume_down); break;
+        case fx::ext::note_cut: note(note_cut, place); break;
+        case fx::ext::note_delay:
             if (y != 0) note(note_delay, place);
             break;
-        case 0xE:
+        case fx::ext::pattern_delay:
             if (y != 0) note(pattern_delay, place);
             break;
         default: break;

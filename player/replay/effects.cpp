@@ -6,6 +6,7 @@
 #include "player/replay/channel_sample.h"
 #include "player/replay/extended_effects.h"
 #include "player/replay/voice_out.h"
+#include "player/song/effect_names.h"
 
 namespace korvan {
 
@@ -106,23 +107,23 @@ void process_effects(word i) {
     Channel_Type& ch = Channel[i];
     const auto ci = static_cast<std::uint8_t>(i);
     switch (ch.effect) {
-    case 0x01:
-    case 0x02: {
+    case fx::porta_up:
+    case fx::porta_down: {
         std::uint8_t step = param_with_memory(ch);
-        move_period(ch, ch.effect == 0x01 ? -std::int64_t{step} : std::int64_t{step});
+        move_period(ch, ch.effect == fx::porta_up ? -std::int64_t{step} : std::int64_t{step});
         frequency_out(i);
         break;
     }
-    case 0x03:
+    case fx::tone_porta:
         DoTonePortamento(ci);
         frequency_out(i);
         break;
-    case 0x04:
+    case fx::vibrato:
         set_depth_and_rate(ch, param_with_memory(ch));
         DoVibrato(ci);
         frequency_out(i);
         break;
-    case 0x05: {
+    case fx::tone_porta_volume_slide: {
         // One parameter serves as the portamento speed and the slide.
         std::uint8_t para = param_with_memory(ch);
         DoTonePortamento(ci);
@@ -130,41 +131,42 @@ void process_effects(word i) {
         frequency_out(i);
         break;
     }
-    case 0x06:
+    case fx::vibrato_volume_slide:
         volume_slide(i, param_with_memory(ch));
         DoVibrato(ci);
         frequency_out(i);
         break;
-    case 0x07:
+    case fx::tremolo:
         set_depth_and_rate(ch, param_with_memory(ch));
         DoTremolo(ci);
         volume_out(i);
         break;
-    case 0x08: // not one-shot: the same panning again on every call of the row
+    case fx::set_panning: // not one-shot: the same panning again on every call of the row
         ch.pan_val = static_cast<std::int16_t>(param_with_memory(ch) >> 2);
         pan_out(i);
         break;
-    case 0x09: sample_offset(i); break;
-    case 0x0A: volume_slide(i, param_with_memory(ch)); break;
-    case 0x0B:
+    case fx::sample_offset: sample_offset(i); break;
+    case fx::volume_slide: volume_slide(i, param_with_memory(ch)); break;
+    case fx::position_jump:
         Songpos = ch.param;
         Break_The_Pattern = 1;
         ch.effect = no_effect;
         break;
-    case 0x0C:
+    case fx::set_volume:
         if (ch.param <= 64) {
             ch.volume = ch.param;
             volume_out(i);
         }
         ch.effect = no_effect;
         break;
-    case 0x0D: // the row number in the parameter is not used: a break always starts at row 0
+    case fx::pattern_break: // the row number in the parameter is not used: a break always starts at
+                            // row 0
         Break_The_Pattern = 1;
         Songpos += 1;
         ch.effect = no_effect;
         break;
-    case 0x0E: do_e_effects(ci); break;
-    case 0x0F:
+    case fx::extended: do_e_effects(ci); break;
+    case fx::speed_tempo:
         // Stored one below the musical value; parameter 0 gives speed 255.
         if (ch.param >= 0x20) {
             Set_BPM(static_cast<word>(ch.param - 1));

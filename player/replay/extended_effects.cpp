@@ -4,6 +4,7 @@
 #include "player/replay/channel.h"
 #include "player/replay/channel_sample.h"
 #include "player/replay/voice_out.h"
+#include "player/song/effect_names.h"
 
 namespace korvan {
 
@@ -54,11 +55,11 @@ void fine_volume_slide(std::uint8_t i, int direction) {
 void do_e_effects(std::uint8_t i) {
     if (i >= max_channels) return;
     switch (Channel[i].param >> 4) {
-    case 0x1: fine_portamento(i, -1); break;
-    case 0x2: fine_portamento(i, +1); break;
-    case 0x9: retrigger(i); break;
-    case 0xA: fine_volume_slide(i, +1); break;
-    case 0xB: fine_volume_slide(i, -1); break;
+    case fx::ext::fine_porta_up: fine_portamento(i, -1); break;
+    case fx::ext::fine_porta_down: fine_portamento(i, +1); break;
+    case fx::ext::retrigger: retrigger(i); break;
+    case fx::ext::fine_volume_up: fine_volume_slide(i, +1); break;
+    case fx::ext::fine_volume_down: fine_volume_slide(i, -1); break;
     // Glissando, waveforms, fine-tune, pattern loop, note cut and delay, pattern delay: not
     // supported, and dispatched again on every call to no effect.
     default: break;

@@ -10,6 +10,7 @@
 #include "player/replay/pitch.h"
 #include "player/replay/voice_out.h"
 #include "player/replay/volume_column.h"
+#include "player/song/effect_names.h"
 #include "player/song/packed_cell.h"
 #include "player/song/xm_records.h"
 
@@ -113,7 +114,7 @@ void take_note(Channel_Type& ch, int c, std::uint8_t s_note) {
         }
         return;
     }
-    if (ch.effect == 3 || ch.effect == 5) {
+    if (ch.effect == fx::tone_porta || ch.effect == fx::tone_porta_volume_slide) {
         // Tone portamento: the new note becomes the target, and the channel keeps its pitch.
         ch.dest_period = get_freq(static_cast<word>(c));
         ch.note = ch.dest_note;

@@ -2,6 +2,7 @@
 
 #include "player/replay/channel.h"
 #include "player/replay/voice_out.h"
+#include "player/song/effect_names.h"
 
 namespace korvan {
 
@@ -27,26 +28,27 @@ void process_volume_effects(word i) {
     Channel_Type& ch = Channel[i];
     const int v = ch.veffect;
     const int p = v & 0x0F;
-    if (v >= 0x10 && v <= 0x50) {
-        ch.volume = static_cast<std::int16_t>(v - 0x10);
+    const int command = v >> 4;
+    if (fx::vol::sets_volume(ch.veffect)) {
+        ch.volume = static_cast<std::int16_t>(fx::vol::volume_of(ch.veffect));
         volume_out(i); // veffect keeps its value
-    } else if (v >= 0x60 && v <= 0x6F) {
+    } else if (command == fx::vol::slide_down) {
         slide_volume(ch, i, Slide::down, 4 * p);
-    } else if (v >= 0x70 && v <= 0x7F) {
+    } else if (command == fx::vol::slide_up) {
         slide_volume(ch, i, Slide::up, 4 * p);
-    } else if (v >= 0x80 && v <= 0x8F) {
+    } else if (command == fx::vol::fine_down) {
         slide_volume(ch, i, Slide::down, p);
-    } else if (v >= 0x90 && v <= 0x9F) {
+    } else if (command == fx::vol::fine_up) {
         slide_volume(ch, i, Slide::up, p);
-    } else if (v >= 0xC0 && v <= 0xCF) {
+    } else if (fx::vol::sets_panning(ch.veffect)) {
         ch.pan_val = static_cast<std::int16_t>(4 * p);
         pan_out(i);
         ch.veffect = 0;
-    } else if (v >= 0xD0 && v <= 0xDF) {
+    } else if (command == fx::vol::panning_left) {
         ch.pan_val = static_cast<std::int16_t>(ch.pan_val - p > 0 ? ch.pan_val - p : 0);
         pan_out(i);
         ch.veffect = 0;
-    } else if (v >= 0xE0 && v <= 0xEF) {
+    } else if (command == fx::vol::panning_right) {
         ch.pan_val = static_cast<std::int16_t>(ch.pan_val + p < 64 ? ch.pan_val + p : 64);
         pan_out(i);
         ch.veffect = 0;
