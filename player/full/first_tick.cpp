@@ -1,6 +1,7 @@
 // The effects of a row's first tick: the volume column, then the effect column.
 #include "player/full/periods.h"
 #include "player/full/replay_steps.h"
+#include "player/song/effect_names.h"
 
 namespace korvan::full {
 
@@ -10,71 +11,54 @@ void volume_column(FullChannel& ch) {
     const std::uint8_t v = ch.volume_column;
     const int p = v & 0x0F;
     switch (v >> 4) {
-    case 0x1:
-    case 0x2:
-    case 0x3:
-    case 0x4: set_volume(ch, v - 0x10); break;
-    case 0x5:
-        if (v == 0x50) set_volume(ch, 64);
-        break;
-    case 0x8: set_volume(ch, ch.volume - p); break;
-    case 0x9: set_volume(ch, ch.volume + p); break;
-    case 0xA: ch.vibrato_speed = static_cast<std::uint8_t>(p << 2); break;
-    case 0xB:
+    case fx::vol::fine_down: set_volume(ch, ch.volume - p); break;
+    case fx::vol::fine_up: set_volume(ch, ch.volume + p); break;
+    case fx::vol::vibrato_speed: ch.vibrato_speed = static_cast<std::uint8_t>(p << 2); break;
+    case fx::vol::vibrato:
         if (p != 0) ch.vibrato_depth = static_cast<std::uint8_t>(p);
         break;
-    case 0xC:
-        // Shifted, not scaled: C-F pans to 0xF0, not 0xFF (kept as the tracker has it).
-        ch.pan = static_cast<std::int16_t>(p << 4);
+    case fx::vol::set_panning: ch.pan = static_cast<std::int16_t>(fx::vol::panning_of(v)); break;
+    default:
+        // Slides, vibrato and portamento act on the later ticks.
+        if (fx::vol::sets_volume(v)) set_volume(ch, fx::vol::volume_of(v));
         break;
-    default: break; // slides, vibrato and portamento act on the later ticks
     }
 }
 
 void extended(FullChannel& ch) {
     const int y = ch.param & 0x0F;
     switch (ch.param >> 4) {
-    case 0x1:
+    case fx::ext::fine_porta_up:
         if (y != 0) ch.fine_porta_up = static_cast<std::uint8_t>(y);
         pitch_moved(ch, -4 * ch.fine_porta_up);
         break;
-    case 0x2:
+    case fx::ext::fine_porta_down:
         if (y != 0) ch.fine_porta_down = static_cast<std::uint8_t>(y);
         pitch_moved(ch, 4 * ch.fine_porta_down);
         break;
-    case 0x3: ch.glissando = y != 0; break;
-    case 0x4: ch.wave_control = static_cast<std::uint8_t>((ch.wave_control & 0xF0) | y); break;
-    case 0x6:
-        if (y == 0) {
-            ch.loop_row = static_cast<std::uint8_t>(song.row);
-        } else if (ch.loop_count == 0) {
-            ch.loop_count = static_cast<std::uint8_t>(y);
-            song.break_row = ch.loop_row;
-            song.break_flag = true;
-        } else if (--ch.loop_count != 0) {
-            song.break_row = ch.loop_row;
-            song.break_flag = true;
-        }
+    case fx::ext::glissando: ch.glissando = y != 0; break;
+    case fx::ext::vibrato_waveform:
+        ch.wave_control = static_cast<std::uint8_t>((ch.wave_control & 0xF0) | y);
         break;
-    case 0x7:
+    case fx::ext::pattern_loop:
+        song.pattern_loop(ch.loop_row, ch.loop_count, static_cast<std::uint8_t>(y));
+        break;
+    case fx::ext::tremolo_waveform:
         ch.wave_control = static_cast<std::uint8_t>((ch.wave_control & 0x0F) | (y << 4));
         break;
-    case 0x8: ch.pan = static_cast<std::int16_t>(y << 4); break;
-    case 0xA:
+    case fx::ext::set_panning: ch.pan = static_cast<std::int16_t>(y << 4); break;
+    case fx::ext::fine_volume_up:
         if (y != 0) ch.fine_volume_up = static_cast<std::uint8_t>(y);
         set_volume(ch, ch.volume + ch.fine_volume_up);
         break;
-    case 0xB:
+    case fx::ext::fine_volume_down:
         if (y != 0) ch.fine_volume_down = static_cast<std::uint8_t>(y);
         set_volume(ch, ch.volume - ch.fine_volume_down);
         break;
-    case 0xC:
+    case fx::ext::note_cut:
         if (y == 0) set_volume(ch, 0);
         break;
-    case 0xE:
-        // Of several row delays on one row the last channel's counts.
-        if (song.delay_rows_left == 0) song.delay_rows = static_cast<std::uint8_t>(y + 1);
-        break;
+    case fx::ext::pattern_delay: song.pattern_delay(static_cast<std::uint8_t>(y)); break;
     default: break; // E5 goes with the note; E9, EC and ED act on later ticks
     }
 }
@@ -85,41 +69,25 @@ void first_tick_effects(FullChannel& ch) {
     volume_column(ch);
     const std::uint8_t p = ch.param;
     switch (ch.effect) {
-    case 0x08: ch.pan = p; break;
-    case 0x0B:
-        song.position = static_cast<std::uint16_t>(p - 1); // the move adds one back
-        song.break_row = 0;
-        song.jump_flag = true;
+    case fx::set_panning: ch.pan = p; break;
+    case fx::position_jump: song.position_jump(p); break;
+    case fx::set_volume: set_volume(ch, p > 64 ? 64 : p); break;
+    case fx::pattern_break: song.pattern_break(p); break;
+    case fx::extended: extended(ch); break;
+    case fx::speed_tempo:
+        song.speed_or_tempo(p);
+        if (p < 32) song.timer = p;
         break;
-    case 0x0C: set_volume(ch, p > 64 ? 64 : p); break;
-    case 0x0D: {
-        // The row is written in decimal digits; one past 63 goes to the pattern's start.
-        const int row = (p >> 4) * 10 + (p & 0x0F);
-        song.break_row = static_cast<std::uint16_t>(row <= 63 ? row : 0);
-        song.jump_flag = true;
-        break;
-    }
-    case 0x0E: extended(ch); break;
-    case 0x0F:
-        if (p >= 32) {
-            song.bpm = p;
-        } else {
-            song.speed = song.timer = p;
-            if (p == 0) song.stopped = true;
-        }
-        break;
-    case 16: // G
-        song.global_volume = p > 64 ? 64 : p;
-        break;
-    case 21: set_envelope_positions(ch, p); break; // L
-    case 27:                                       // R
+    case fx::global_volume: song.global_volume = p > 64 ? 64 : p; break;
+    case fx::envelope_position: set_envelope_positions(ch, p); break;
+    case fx::multi_retrig:
         if ((p & 0x0F) != 0) ch.retrig_speed = p & 0x0F;
         if ((p >> 4) != 0) ch.retrig_volume = p >> 4;
         // With a volume-column byte beside it the first tick does not count (kept as the
         // tracker has it).
         if (ch.volume_column == 0) multi_retrig(ch);
         break;
-    case 33: // X
+    case fx::extra_fine_porta:
         if ((p >> 4) == 1) {
             if ((p & 0x0F) != 0) ch.extra_fine_up = p & 0x0F;
             pitch_moved(ch, -ch.extra_fine_up);

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "player/song/packed_cell.h"
+#include "player/song/song_flow.h"
 #include "player/song/xm_records.h"
 
 namespace korvan::full {
@@ -92,24 +93,13 @@ struct FullChannel {
     double sample_position = 0.0; // in sample values, to tell when a sample without loop ends
 };
 
-struct FullSong {
-    std::uint8_t speed = 6; // ticks per row; 0 stops the song
-    std::uint8_t bpm = 125;
+struct FullSong : SongFlow {
     std::uint8_t timer = 1; // counts the row's ticks down; the row is read when it reaches 0 again
     std::uint8_t global_volume = 64;
     bool amiga_periods = false;
     int channels = 0;     // the song's, at most max_channels
     int all_channels = 0; // as the header says, for reading the pattern data
-
-    std::uint16_t position = 0; // order position
-    std::uint16_t row = 0;      // the row to read next
-    std::uint16_t pattern_rows = 0;
     std::uint8_t pattern = 0;
-    std::uint8_t delay_rows = 0, delay_rows_left = 0;
-    std::uint16_t break_row = 0;
-    bool break_flag = false; // a pattern loop asks for a row of this pattern
-    bool jump_flag = false;  // a jump or a break asks for another position
-    bool stopped = false;    // speed 0: nothing moves any more
 
     // Where the next row's cells start in the current pattern's data.
     const std::uint8_t* cursor = nullptr;
@@ -120,11 +110,9 @@ struct FullSong {
 extern FullChannel channels[max_channels];
 extern FullSong song;
 
-// A tick lasts 2.5 / BPM seconds, cut down to whole frames of the tracker's mixing rate (kept as
-// the tracker has it, at 48 kHz).
+// The length of a tick at the song's tempo.
 inline double tick_seconds() {
-    constexpr int mixing_rate = 48000;
-    return double(mixing_rate * 5 / (2 * song.bpm)) / mixing_rate;
+    return korvan::tick_seconds(song.bpm);
 }
 
 // The tick number within the row, 0 on the row's first tick.

@@ -78,17 +78,7 @@ void read_row() {
 // At the end of every row: the next row of this pattern, the same row again under a row delay, the
 // row a pattern loop names, or another order position.
 void next_position() {
-    ++song.row;
-    if (song.delay_rows > 0) {
-        song.delay_rows_left = song.delay_rows;
-        song.delay_rows = 0;
-    }
-    if (song.delay_rows_left > 0 && --song.delay_rows_left > 0) --song.row;
-    if (song.break_flag) {
-        // The loop's row is kept for the next pattern change as well (kept as the tracker has it).
-        song.break_flag = false;
-        song.row = song.break_row;
-    }
+    const int next = song.end_row();
     if (Break_The_Pattern == 1) {
         // The skip keys: the position they left in Songpos, from its first row.
         song.row = 0;
@@ -96,11 +86,8 @@ void next_position() {
         song.jump_flag = false;
         go_to_position(Songpos);
         Break_The_Pattern = 0;
-    } else if (song.row >= song.pattern_rows || song.jump_flag) {
-        song.row = song.break_row;
-        song.break_row = 0;
-        song.jump_flag = false;
-        go_to_position(static_cast<word>(song.position + 1));
+    } else if (next >= 0) {
+        go_to_position(static_cast<word>(next));
     }
 }
 
@@ -114,13 +101,10 @@ void publish_tempo() {
 void prepare_song() {
     song = FullSong{};
     for (FullChannel& ch : channels) ch = FullChannel{};
+    song.start(xmh.default_tempo, xmh.default_bpm);
     song.amiga_periods = (xmh.flags & 1) == 0;
     song.all_channels = xmh.num_channels;
     song.channels = std::min<int>(xmh.num_channels, max_channels);
-    song.speed = static_cast<std::uint8_t>(
-        xmh.default_tempo == 0 ? 6 : std::min<int>(xmh.default_tempo, 31));
-    song.bpm = static_cast<std::uint8_t>(
-        xmh.default_bpm == 0 ? 125 : std::clamp<int>(xmh.default_bpm, 32, 255));
     song.timer = 1; // the first tick reads the first row
     go_to_position(0);
     row_changed = 0;
@@ -144,7 +128,7 @@ void replay_tick() {
         song.timer = song.speed;
         first = true;
     }
-    if (first && song.delay_rows_left == 0) {
+    if (first && !song.repeating()) {
         read_row();
     } else {
         for (int c = 0; c < song.channels; ++c) {

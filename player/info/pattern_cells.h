@@ -25,7 +25,9 @@ struct PatternCells {
     std::vector<std::uint32_t> row_start; // rows + 1 offsets into cells
     std::vector<ChannelCell> cells;       // by row, then channel
 
+    // A row past the pattern's end (a break may name one) is empty.
     std::span<const ChannelCell> row(int r) const {
+        if (r < 0 || r >= rows) return {};
         return {cells.data() + row_start[static_cast<std::size_t>(r)],
                 cells.data() + row_start[static_cast<std::size_t>(r) + 1]};
     }

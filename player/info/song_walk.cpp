@@ -5,6 +5,8 @@
 #include <bitset>
 #include <map>
 
+#include "player/song/effect_names.h"
+#include "player/song/song_flow.h"
 #include "player/song/xm_records.h"
 
 namespace korvan::info {
@@ -12,19 +14,6 @@ namespace korvan::info {
 namespace {
 
 constexpr long most_rows = 1L << 20;
-constexpr int max_break_row = 63;
-
-// What the effects of one row ask of the song position.
-struct Flow {
-    bool jump = false;      // B or D: on to another order position
-    int jump_order = -1;    // B's target; -1 for the next position
-    bool loop_back = false; // E6x: back to the loop's first row in this pattern
-};
-
-int decimal_row(std::uint8_t param) {
-    int row = (param >> 4) * 10 + (param & 0x0F);
-    return row > max_break_row ? 0 : row;
-}
 
 } // namespace
 
@@ -41,70 +30,42 @@ WalkResult walk_song(const std::function<void(const RowVisit&)>& visit) {
     };
 
     std::bitset<256> played;
-    std::vector<int> loop_row(static_cast<std::size_t>(channels), 0);
-    std::vector<int> loop_count(static_cast<std::size_t>(channels), 0);
-    int speed = std::max<int>(xmh.default_tempo, 1);
-    int bpm = std::max<int>(xmh.default_bpm, 1);
-    int order = 0;
-    int row = 0;
-    // Where the next pattern starts; a pattern loop leaves its row here, as the tracker does.
-    int break_row = 0;
+    std::vector<std::uint8_t> loop_row(static_cast<std::size_t>(channels), 0);
+    std::vector<std::uint8_t> loop_count(static_cast<std::size_t>(channels), 0);
+    SongFlow flow;
+    flow.start(xmh.default_tempo, xmh.default_bpm);
     played.set(0);
 
     while (true) {
+        const int order = flow.position;
         const int pattern = xmh.pat_table[order];
         const PatternCells& cells = cells_of(pattern);
-        if (row >= cells.rows) row = 0;
+        flow.pattern_rows = static_cast<std::uint16_t>(cells.rows);
+        const int row = flow.row;
 
-        Flow flow;
-        int delay = 0;
-        bool stopped = false;
         for (const ChannelCell& at : cells.row(row)) {
             const Cell& cell = at.cell;
             const auto ch = static_cast<std::size_t>(at.channel);
             const std::uint8_t x = cell.param >> 4, y = cell.param & 0x0F;
             switch (cell.effect) {
-            case 0x0B:
-                flow.jump = true;
-                flow.jump_order = cell.param;
-                break_row = 0;
+            case fx::position_jump: flow.position_jump(cell.param); break;
+            case fx::pattern_break: flow.pattern_break(cell.param); break;
+            case fx::extended:
+                if (x == fx::ext::pattern_loop)
+                    flow.pattern_loop(loop_row[ch], loop_count[ch], y);
+                else if (x == fx::ext::pattern_delay)
+                    flow.pattern_delay(y);
                 break;
-            case 0x0D:
-                flow.jump = true;
-                break_row = decimal_row(cell.param);
-                break;
-            case 0x0E:
-                if (x == 0x6) {
-                    if (y == 0) {
-                        loop_row[ch] = row;
-                    } else if (loop_count[ch] == 0) {
-                        loop_count[ch] = y;
-                        flow.loop_back = true;
-                        break_row = loop_row[ch];
-                    } else if (--loop_count[ch] > 0) {
-                        flow.loop_back = true;
-                        break_row = loop_row[ch];
-                    }
-                } else if (x == 0xE) {
-                    delay = y;
-                }
-                break;
-            case 0x0F:
-                if (cell.param == 0)
-                    stopped = true;
-                else if (cell.param < 0x20)
-                    speed = cell.param;
-                else
-                    bpm = cell.param;
-                break;
+            case fx::speed_tempo: flow.speed_or_tempo(cell.param); break;
             default: break;
             }
         }
 
-        const RowVisit visiting{order, pattern, row, &cells, speed, bpm, delay};
+        const RowVisit visiting{
+            order, pattern, row, &cells, flow.speed, flow.bpm, flow.plays_of_row() - 1};
         visit(visiting);
         ++result.rows;
-        if (stopped) {
+        if (flow.stopped) {
             result.end = WalkEnd::stops;
             return result;
         }
@@ -114,21 +75,18 @@ WalkResult walk_song(const std::function<void(const RowVisit&)>& visit) {
             return result;
         }
 
-        ++row;
-        if (flow.loop_back) row = break_row;
-        if (row >= cells.rows || flow.jump) {
-            row = break_row;
-            break_row = 0;
-            int next = flow.jump_order >= 0 ? flow.jump_order : order + 1;
-            next = order_position_in_song(static_cast<word>(next));
-            if (played.test(static_cast<std::size_t>(next))) {
-                result.end = WalkEnd::returns;
-                result.next_order = next;
-                return result;
-            }
-            played.set(static_cast<std::size_t>(next));
-            order = next;
+        // The rows a pattern delay repeats are in the visit's length already.
+        int next = flow.end_row();
+        while (next < 0 && flow.repeating()) next = flow.end_row();
+        if (next < 0) continue;
+        const int to = order_position_in_song(static_cast<word>(next));
+        if (played.test(static_cast<std::size_t>(to))) {
+            result.end = WalkEnd::returns;
+            result.next_order = to;
+            return result;
         }
+        played.set(static_cast<std::size_t>(to));
+        flow.position = static_cast<std::uint16_t>(to);
     }
 }
 

@@ -1,14 +1,14 @@
-// The song followed as it is written, row by row in playing order, with the timing of the tracker
-// it was written in: BPM x 2 / 5 ticks a second, speed ticks a row, speed and tempo changes,
-// position jumps, pattern breaks to the row their parameter names (read as a decimal number),
-// pattern loops and pattern delays. The walk ends at the first return to an order position already
-// played, or where a speed of 0 stops the song.
+// The song followed as it is written, row by row in playing order, by the rules the full replay
+// plays it by (player/song/song_flow.h): speed and tempo changes, position jumps, pattern breaks,
+// pattern loops and pattern delays, with the tracker's tick length. The walk ends at the first
+// return to an order position already played, or where a speed of 0 stops the song.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 
 #include "player/info/pattern_cells.h"
+#include "player/song/song_flow.h"
 
 namespace korvan::info {
 
@@ -23,8 +23,9 @@ struct RowVisit {
     int bpm = 125;
     int delay = 0; // a pattern delay plays the row's ticks this many times more
 
-    // How long the row plays: speed ticks (times the delay) of 2.5 / BPM seconds.
-    double seconds() const { return speed * (1.0 + delay) * 2.5 / bpm; }
+    // How long the row plays: speed ticks (times the delay), each in whole frames of the
+    // tracker's mixing rate.
+    double seconds() const { return speed * (1.0 + delay) * tick_seconds(bpm); }
 };
 
 enum class WalkEnd {
