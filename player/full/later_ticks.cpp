@@ -2,6 +2,7 @@
 // retriggers, delayed notes and cuts.
 #include "player/full/periods.h"
 #include "player/full/replay_steps.h"
+#include "player/song/effect_names.h"
 
 namespace korvan::full {
 
@@ -13,19 +14,16 @@ void volume_slide(FullChannel& ch) {
 }
 
 void tone_portamento(FullChannel& ch) {
+    // On its target the slide rests, its direction kept. Arrived from either side it is left
+    // heading towards larger periods: a period moved above the target afterwards jumps back to
+    // it at once, one moved below slides back (kept as the tracker has it).
     if (ch.porta_direction == 0) return;
-    if (ch.porta_direction > 1) {
-        ch.period -= ch.porta_speed;
-        if (ch.period <= ch.want_period) {
-            // The direction flips on arrival (kept as the tracker has it).
+    if (ch.period != ch.want_period) {
+        const bool towards_smaller = ch.porta_direction > 1;
+        ch.period += towards_smaller ? -ch.porta_speed : ch.porta_speed;
+        if (towards_smaller ? ch.period <= ch.want_period : ch.period >= ch.want_period) {
             ch.period = ch.want_period;
             ch.porta_direction = 1;
-        }
-    } else {
-        ch.period += ch.porta_speed;
-        if (ch.period >= ch.want_period) {
-            ch.period = ch.want_period;
-            ch.porta_direction = 2;
         }
     }
     ch.out_period =
@@ -90,15 +88,15 @@ void volume_column(FullChannel& ch) {
     const std::uint8_t v = ch.volume_column;
     const int p = v & 0x0F;
     switch (v >> 4) {
-    case 0x6: set_volume(ch, ch.volume - p); break;
-    case 0x7: set_volume(ch, ch.volume + p); break;
-    case 0xB: vibrato(ch); break;
-    case 0xD:
+    case fx::vol::slide_down: set_volume(ch, ch.volume - p); break;
+    case fx::vol::slide_up: set_volume(ch, ch.volume + p); break;
+    case fx::vol::vibrato: vibrato(ch); break;
+    case fx::vol::panning_left:
         // A zero slide to the left pans hard left (kept as the tracker has it).
         set_pan(ch, p == 0 ? 0 : ch.pan - p);
         break;
-    case 0xE: set_pan(ch, ch.pan + p); break;
-    case 0xF: tone_portamento(ch); break;
+    case fx::vol::panning_right: set_pan(ch, ch.pan + p); break;
+    case fx::vol::tone_porta: tone_portamento(ch); break;
     default: break;
     }
 }
@@ -107,17 +105,17 @@ void extended(FullChannel& ch) {
     const int y = ch.param & 0x0F;
     const int tick = tick_in_row();
     switch (ch.param >> 4) {
-    case 0x9:
+    case fx::ext::retrigger:
         // The note starts again with its envelopes, fade-out and automatic vibrato.
         if (y != 0 && tick % y == 0) {
             start_note(ch, 0, 0, 0);
             trigger_instrument(ch);
         }
         break;
-    case 0xC:
+    case fx::ext::note_cut:
         if (tick == y) set_volume(ch, 0);
         break;
-    case 0xD:
+    case fx::ext::note_delay:
         if (tick == y) delayed_note(ch);
         break;
     default: break;
@@ -135,10 +133,10 @@ void multi_retrig(FullChannel& ch) {
     ch.retrig_count = 0;
     set_volume(ch, retrig_volume(ch.volume, ch.retrig_volume));
     const std::uint8_t v = ch.volume_column;
-    if (v >= 0x10 && v <= 0x50)
-        set_volume(ch, v - 0x10);
-    else if (v >= 0xC0 && v <= 0xCF)
-        set_pan(ch, (v & 0x0F) << 4);
+    if (fx::vol::sets_volume(v))
+        set_volume(ch, fx::vol::volume_of(v));
+    else if (fx::vol::sets_panning(v))
+        set_pan(ch, fx::vol::panning_of(v));
     start_note(ch, 0, 0, 0);
 }
 
@@ -146,56 +144,56 @@ void later_tick_effects(FullChannel& ch) {
     volume_column(ch);
     const std::uint8_t p = ch.param;
     switch (ch.effect) {
-    case 0x00:
+    case fx::arpeggio:
         if (p != 0) arpeggio(ch);
         break;
-    case 0x01:
+    case fx::porta_up:
         if (p != 0) ch.porta_up = p;
         pitch_moved(ch, -4 * ch.porta_up);
         break;
-    case 0x02:
+    case fx::porta_down:
         if (p != 0) ch.porta_down = p;
         // Down has no limit: the 16-bit period wraps (kept as the tracker has it).
         ch.period = (ch.period + ch.porta_down * 4) & 0xFFFF;
         ch.out_period = ch.period;
         break;
-    case 0x03: tone_portamento(ch); break;
-    case 0x04:
+    case fx::tone_porta: tone_portamento(ch); break;
+    case fx::vibrato:
         if ((p & 0x0F) != 0) ch.vibrato_depth = p & 0x0F;
         if ((p >> 4) != 0) ch.vibrato_speed = static_cast<std::uint8_t>((p >> 4) << 2);
         vibrato(ch);
         break;
-    case 0x05:
+    case fx::tone_porta_volume_slide:
         tone_portamento(ch);
         volume_slide(ch);
         break;
-    case 0x06:
+    case fx::vibrato_volume_slide:
         vibrato(ch);
         volume_slide(ch);
         break;
-    case 0x07:
+    case fx::tremolo:
         if ((p & 0x0F) != 0) ch.tremolo_depth = p & 0x0F;
         if ((p >> 4) != 0) ch.tremolo_speed = static_cast<std::uint8_t>((p >> 4) << 2);
         tremolo(ch);
         break;
-    case 0x0A: volume_slide(ch); break;
-    case 0x0E: extended(ch); break;
-    case 17: { // H
+    case fx::volume_slide: volume_slide(ch); break;
+    case fx::extended: extended(ch); break;
+    case fx::global_volume_slide: {
         if (p != 0) ch.global_volume_slide = p;
         song.global_volume = static_cast<std::uint8_t>(
             clamp_volume(nibble_slide(song.global_volume, ch.global_volume_slide)));
         break;
     }
-    case 20: // K
+    case fx::key_off:
         if (tick_in_row() == (p & 31)) key_off(ch);
         break;
-    case 25: { // P
+    case fx::panning_slide: {
         if (p != 0) ch.pan_slide = p;
         set_pan(ch, nibble_slide(ch.pan, ch.pan_slide));
         break;
     }
-    case 27: multi_retrig(ch); break; // R
-    case 29: tremor(ch); break;       // T
+    case fx::multi_retrig: multi_retrig(ch); break;
+    case fx::tremor: tremor(ch); break;
     default: break;
     }
 }

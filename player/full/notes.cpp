@@ -4,21 +4,25 @@
 #include "player/full/envelope_view.h"
 #include "player/full/periods.h"
 #include "player/full/replay_steps.h"
+#include "player/song/effect_names.h"
 
 namespace korvan::full {
 
 namespace {
 
-constexpr std::uint8_t effect_extended = 0x0E;
-constexpr std::uint8_t effect_key_off = 20; // K
 constexpr int highest_note = 96;
 
 const inst_header* header_of(const FullChannel& ch) {
     return ch.ins != nullptr ? ch.ins->iheader : nullptr;
 }
 
+bool volume_envelope_on(const FullChannel& ch) {
+    const inst_header* ih = header_of(ch);
+    return ih != nullptr && EnvelopeView(*ih, false).on();
+}
+
 bool is_note_delay(std::uint8_t effect, std::uint8_t param) {
-    return effect == effect_extended && (param & 0xF0) == 0xD0 && (param & 0x0F) != 0;
+    return effect == fx::extended && (param >> 4) == fx::ext::note_delay && (param & 0x0F) != 0;
 }
 
 // Tone portamento: the note becomes the target, with the playing sample's transposition and
@@ -30,9 +34,9 @@ void set_portamento_target(FullChannel& ch, const Cell& cell, bool instrument) {
         int real = cell.note + ch.relative_note;
         if (real >= 1 && real < 120) {
             ch.want_period = note_period(real, ch.finetune, song.amiga_periods);
-            ch.porta_direction = ch.want_period == ch.period  ? 0
-                                 : ch.want_period > ch.period ? 1
-                                                              : 2;
+            // A target the period already stands on heads towards smaller periods: should the
+            // period move off it, the slide brings it back from either side.
+            ch.porta_direction = ch.want_period > ch.period ? 1 : 2;
         }
     }
     if (instrument) {
@@ -65,13 +69,13 @@ void start_note(FullChannel& ch, std::uint8_t note, std::uint8_t effect, std::ui
     if (real < 0 || real >= 120) return;
     ch.sample_volume = ch.smp != nullptr ? std::min<std::uint8_t>(ch.smp->volume, 64) : 0;
     ch.sample_pan = ch.smp != nullptr ? ch.smp->panning : 128;
-    if (effect == effect_extended && (param & 0xF0) == 0x50)
+    if (effect == fx::extended && (param >> 4) == fx::ext::finetune)
         ch.finetune = static_cast<std::int16_t>((param & 0x0F) * 16 - 128);
     else
         ch.finetune = ch.smp != nullptr ? ch.smp->finetune : 0;
     ch.period = ch.out_period = note_period(real, ch.finetune, song.amiga_periods);
     ch.start = true;
-    if (effect == 0x09) {
+    if (effect == fx::sample_offset) {
         if (param != 0) ch.offset = param;
         ch.start_offset = std::uint32_t{ch.offset} * 256;
     } else {
@@ -131,20 +135,23 @@ void key_off(FullChannel& ch) {
 void take_cell(FullChannel& ch, const Cell& cell) {
     ch.volume_column = cell.volume;
     // The pitch that arpeggio or vibrato left comes back when the effect stops.
-    if (ch.effect == 0 && ch.param != 0) {
+    auto vibrates = [](std::uint8_t e) {
+        return e == fx::vibrato || e == fx::vibrato_volume_slide;
+    };
+    if (ch.effect == fx::arpeggio && ch.param != 0) {
         ch.out_period = ch.period;
-    } else if ((ch.effect == 4 || ch.effect == 6) && cell.effect != 4 && cell.effect != 6) {
+    } else if (vibrates(ch.effect) && !vibrates(cell.effect)) {
         ch.out_period = ch.period;
     }
     // So does the volume that tremolo left.
-    if (ch.effect == 7 && cell.effect != 7) {
+    if (ch.effect == fx::tremolo && cell.effect != fx::tremolo) {
         ch.out_volume = ch.volume;
     }
     ch.effect = cell.effect;
     ch.param = cell.param;
     ch.cell = cell;
 
-    bool keyoff_now = cell.effect == effect_key_off && cell.param == 0;
+    bool keyoff_now = cell.effect == fx::key_off && cell.param == 0;
     std::uint8_t ins = cell.instrument;
     if (ins > 128) ins = 0;
     if (ins != 0 && !keyoff_now) ch.instrument = ins;
@@ -152,23 +159,27 @@ void take_cell(FullChannel& ch, const Cell& cell) {
     if (is_note_delay(cell.effect, cell.param)) return;
 
     // E90 retriggers: the cell goes straight to a note start, with the last note if it has none.
-    if (!(cell.effect == effect_extended && cell.param == 0x90)) {
-        if ((cell.volume & 0xF0) == 0xF0) {
+    if (!(cell.effect == fx::extended && cell.param == fx::ext::retrigger << 4)) {
+        if ((cell.volume >> 4) == fx::vol::tone_porta) {
             if ((cell.volume & 0x0F) != 0)
                 ch.porta_speed = static_cast<std::uint16_t>((cell.volume & 0x0F) << 6);
             set_portamento_target(ch, cell, ins != 0);
             return first_tick_effects(ch);
         }
-        if (cell.effect == 3 || cell.effect == 5) {
-            if (cell.effect == 3 && cell.param != 0)
+        if (cell.effect == fx::tone_porta || cell.effect == fx::tone_porta_volume_slide) {
+            if (cell.effect == fx::tone_porta && cell.param != 0)
                 ch.porta_speed = static_cast<std::uint16_t>(cell.param << 2);
             set_portamento_target(ch, cell, ins != 0);
             return first_tick_effects(ch);
         }
         if (keyoff_now) {
-            // K00: the note beside it is ignored; an instrument still recalls its volume.
-            key_off(ch);
-            if (ins != 0) reset_volumes(ch);
+            // K00: the note and the instrument beside it are ignored, but for one thing: with an
+            // instrument number the volume is not cut where there is no volume envelope, and
+            // the note fades out instead (kept as the tracker has it).
+            if (ins != 0 && !volume_envelope_on(ch))
+                ch.key_off = true;
+            else
+                key_off(ch);
             return first_tick_effects(ch);
         }
         if (cell.note == 0) {
@@ -192,18 +203,22 @@ void take_cell(FullChannel& ch, const Cell& cell) {
 }
 
 void delayed_note(FullChannel& ch) {
-    // Without a note the last one plays again; a delayed key-off only restarts the envelopes.
+    // Without a note the last one plays again. A delayed key-off restarts the envelopes and takes
+    // the sample's volume again, instrument number or not: the note is not released (kept as the
+    // tracker has it).
+    const bool off = ch.cell.note == key_off_note;
     start_note(ch, ch.cell.note, 0, 0);
-    if (ch.cell.instrument != 0) reset_volumes(ch);
+    // Alone in its cell, without a volume envelope, it is a plain key-off: the cut stands.
+    if (off && ch.cell.instrument == 0 && ch.volume_column == 0 && !volume_envelope_on(ch)) return;
+    if (ch.cell.instrument != 0 || off) reset_volumes(ch);
     trigger_instrument(ch);
     std::uint8_t v = ch.volume_column;
-    if (v >= 0x10 && v <= 0x50) {
-        set_volume(ch, v - 0x10);
-    } else if (v >= 0xC0 && v <= 0xCF &&
-               (ch.cell.note != key_off_note || ch.cell.instrument != 0)) {
+    if (fx::vol::sets_volume(v)) {
+        set_volume(ch, fx::vol::volume_of(v));
+    } else if (fx::vol::sets_panning(v) && (!off || ch.cell.instrument != 0)) {
         // A delayed key-off without an instrument leaves the panning unheard (kept as the tracker
         // has it).
-        ch.pan = static_cast<std::int16_t>((v & 0x0F) << 4);
+        ch.pan = static_cast<std::int16_t>(fx::vol::panning_of(v));
     }
 }
 

@@ -110,16 +110,38 @@ void set_frequency(int v, std::uint32_t control) {
 }
 
 // A voice nobody plays on; else the voice of another channel whose sample has ended and that
-// starts nothing this tick (songs with as many channels as voices have no other).
+// starts nothing this tick; else a voice whose fade began on an earlier tick, silent by now (songs
+// with as many channels as voices have no other). -1 when every voice sounds.
 int free_voice(int c) {
     for (int v = 0; v < max_channels; ++v)
         if (voices[v].owner < 0 && voices[v].fading == 0) return v;
+    auto silent_channel_voice = [c](int most_fading) {
+        for (int d = 0; d < song.channels; ++d) {
+            const int v = channel_voice[d];
+            if (d != c && !channels[d].sounding && !channels[d].start &&
+                voices[v].fading <= most_fading)
+                return v;
+        }
+        return -1;
+    };
+    if (const int v = silent_channel_voice(0); v >= 0) return v;
+    for (int v = 0; v < max_channels; ++v)
+        if (voices[v].owner < 0 && voices[v].fading < fade_ticks) return v;
+    return silent_channel_voice(fade_ticks - 1);
+}
+
+// With every voice sounding, the quietest voice of another channel that starts nothing this tick,
+// when it sounds well below `level` (by 12 dB): cutting it short clicks less than cutting the
+// louder note in place. -1 when there is none.
+int quietest_voice(int c, std::uint16_t level) {
+    constexpr int margin = 512; // 256 card levels a halving
+    int best = -1;
     for (int d = 0; d < song.channels; ++d) {
         const int v = channel_voice[d];
-        if (d != c && !channels[d].sounding && !channels[d].start && voices[v].fading == 0)
-            return v;
+        if (d == c || channels[d].start || voices[v].fading != 0) continue;
+        if (best < 0 || voices[v].level < voices[best].level) best = v;
     }
-    return -1;
+    return best >= 0 && voices[best].level + margin <= level ? best : -1;
 }
 
 // The voice hands its sound over: it fades out and is stopped when it is surely silent.
@@ -144,15 +166,18 @@ void start_voice(int c, FullChannel& ch) {
         return;
     }
     if (ch.sounding && voices[v].level != 0) {
-        const int w = free_voice(c);
+        int w = free_voice(c);
+        if (w < 0) w = quietest_voice(c, voices[v].level);
         if (w >= 0) {
             const int d = voices[w].owner;
             let_go(v);
             if (d >= 0) {
-                // The silent channel takes the fading voice: its fade ends within the tick, so
-                // the channel's next note may start on it.
+                // The other channel takes the fading voice: its fade ends within the tick, so
+                // the channel's next note may start on it. A quiet note it still had is given
+                // up.
                 channel_voice[d] = v;
                 voices[v].owner = d;
+                channels[d].sounding = false;
             }
             voices[w].owner = c;
             channel_voice[c] = w;

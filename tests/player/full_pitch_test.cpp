@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <vector>
 
 #include "player/full/full_state.h"
 #include "support/full_replay.h"
@@ -90,6 +91,43 @@ TEST_F(FullPitch, EffectsTickByTick) {
     for (const Case& c : cases) {
         load(full_song({{c.setup}, {c.row}}));
         rows(1);
+        for (int t = 0; t < 6; ++t) {
+            tick();
+            EXPECT_EQ(channel(0).out_period, c.periods[t]) << c.what << ", tick " << t;
+        }
+    }
+}
+
+// Tone portamento after its target is reached or named again: the periods of the last row. D-4
+// reached from C-4 leaves the slide heading towards larger periods; a target named where the
+// period already is rests there and heads towards smaller ones.
+TEST_F(FullPitch, TonePortamentoAfterItsTarget) {
+    struct Turn {
+        const char* what;
+        std::vector<xm::Row> rows;
+        std::array<std::int32_t, 6> periods; // after each tick of the last row
+    };
+    const xm::Row to_d4 = {{D4, 0, 0, 0x03, 0x08}};
+    const Turn cases[] = {
+        {"moved above the target, it jumps back at once",
+         {{{C4, 1}}, to_d4, {{0, 0, 0, 0x02, 0x08}}, {{0, 0, 0, 0x03, 0x00}}},
+         {4640, 4480, 4480, 4480, 4480, 4480}},
+        {"moved below the target, it slides back",
+         {{{C4, 1}}, to_d4, {{0, 0, 0, 0x01, 0x08}}, {{0, 0, 0, 0x03, 0x00}}},
+         {4320, 4352, 4384, 4416, 4448, 4480}},
+        {"named where the period is, it rests, then slides back from below",
+         {{{C4, 1}}, {{C4, 0, 0, 0x03, 0x08}}, {{0, 0, 0, 0x02, 0x08}}, {{0, 0, 0, 0x03, 0x00}}},
+         {4768, 4736, 4704, 4672, 4640, 4608}},
+        {"named where the period is, it rests on later ticks",
+         {{{C4, 1}}, {{C4, 0, 0, 0x03, 0x08}}},
+         {4608, 4608, 4608, 4608, 4608, 4608}},
+        {"a new target below the slide turns it round",
+         {{{C4, 1}}, {{D4, 0, 0, 0x03, 0x02}}, {{xm::note("B-3"), 0, 0, 0x03, 0x00}}},
+         {4568, 4576, 4584, 4592, 4600, 4608}},
+    };
+    for (const Turn& c : cases) {
+        load(full_song(c.rows));
+        rows(static_cast<int>(c.rows.size()) - 1);
         for (int t = 0; t < 6; ++t) {
             tick();
             EXPECT_EQ(channel(0).out_period, c.periods[t]) << c.what << ", tick " << t;

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cmath>
+#include <vector>
 
 #include "player/full/full_state.h"
 #include "support/full_replay.h"
@@ -76,10 +77,42 @@ TEST_F(FullVolume, EffectsTickByTick) {
          {xm::key_off},
          {0, 0, 0, 0, 0, 0}},
         {"K3 cuts on tick 3", {C4, 1, set_volume(40)}, {0, 0, 0, 20, 3}, {40, 40, 40, 0, 0, 0}},
-        {"K00 ignores the note beside it",
+        // The instrument beside it does not recall the volume, but keeps the cut away: the note
+        // fades out instead.
+        {"K00 ignores the note and instrument beside it",
          {C4, 1, set_volume(40)},
          {C4, 1, 0, 20, 0},
+         {40, 40, 40, 40, 40, 40}},
+        {"K00 alone cuts without a volume envelope",
+         {C4, 1, set_volume(40)},
+         {0, 0, 0, 20, 0},
+         {0, 0, 0, 0, 0, 0}},
+        {"a key-off with an instrument recalls the volume",
+         {C4, 1, set_volume(40)},
+         {xm::key_off, 1},
          {64, 64, 64, 64, 64, 64}},
+        {"a key-off with a volume sets it",
+         {C4, 1, set_volume(40)},
+         {xm::key_off, 0, set_volume(16)},
+         {16, 16, 16, 16, 16, 16}},
+        {"a delayed key-off alone cuts on its tick",
+         {C4, 1, set_volume(40)},
+         {xm::key_off, 0, 0, 0x0E, 0xD3},
+         {40, 40, 40, 0, 0, 0}},
+        {"a delayed key-off with a volume sets it on its tick",
+         {C4, 1, set_volume(40)},
+         {xm::key_off, 0, set_volume(32), 0x0E, 0xD3},
+         {40, 40, 40, 32, 32, 32}},
+        // On the first tick R counts only without a volume-column byte: R52 retriggers on tick 1
+        // and again on 3 and 5, each time 16 lower.
+        {"R on the first tick counts it",
+         {C4, 1, set_volume(60)},
+         {0, 0, 0, 27, 0x52},
+         {60, 44, 44, 28, 28, 12}},
+        {"R beside a volume byte retriggers at that volume",
+         {C4, 1, set_volume(60)},
+         {0, 0, set_volume(50), 27, 0x52},
+         {50, 50, 50, 50, 50, 50}},
         {"an instrument alone recalls the sample's volume",
          {C4, 1, set_volume(40)},
          {0, 1},
@@ -180,6 +213,38 @@ TEST_F(FullVolume, EnvelopesAndFadeout) {
     }
 }
 
+// A row repeated by a pattern delay (EE1 on channel 2) runs on its repeats' first ticks what it
+// runs on later ticks: a slide slides, E93 retriggers (the envelope starts again), a delayed note
+// waits for its tick again.
+TEST_F(FullVolume, RowsRepeatedByAPatternDelayActOnTheirFirstTicks) {
+    struct Repeat {
+        const char* what;
+        xm::Entry entry;
+        std::vector<double> loudness; // from the row's first tick through its repeat
+    };
+    const Repeat cases[] = {
+        {"A02 slides on the repeat's first tick",
+         {C4, 1, set_volume(40), 0x0A, 0x02},
+         {40 / 64.0, 38 / 64.0, 36 / 64.0, 34 / 64.0, 32 / 64.0, 30 / 64.0, 28 / 64.0, 26 / 64.0}},
+        {"E93 retriggers on the repeat's first tick",
+         {C4, 1, 0, 0x0E, 0x93},
+         {1.0, 0.75, 0.5, 1.0, 0.75, 0.5, 1.0, 0.75, 0.5, 1.0}},
+        {"ED2 starts the note again on each repeat's tick 2",
+         {C4, 1, 0, 0x0E, 0xD2},
+         {0.0, 0.0, 1.0, 0.75, 0.5, 0.25, 0.0, 0.0, 1.0, 0.75}},
+    };
+    for (const Repeat& c : cases) {
+        xm::Song song = full_song({{c.entry, {0, 0, 0, 0x0E, 0xE1}}, {}}, 2);
+        song.instruments[0].volume_envelope = {{{0, 64}, {4, 0}}, 0, 0, 0, xm::env_on};
+        if (c.entry.effect == 0x0A) song.instruments[0].volume_envelope = {};
+        load(song);
+        for (std::size_t t = 0; t < c.loudness.size(); ++t) {
+            tick();
+            EXPECT_DOUBLE_EQ(channel(0).final_volume, c.loudness[t]) << c.what << ", tick " << t;
+        }
+    }
+}
+
 // Tremolo swings the volume that the channel sends, not the one it keeps: the next row without it
 // sounds at the kept volume again.
 TEST_F(FullVolume, TremoloEndsWithItsRow) {
@@ -191,9 +256,10 @@ TEST_F(FullVolume, TremoloEndsWithItsRow) {
     EXPECT_EQ(channel(0).out_volume, 20);
 }
 
-// A delayed key-off restarts the envelope instead of releasing it.
+// A delayed key-off restarts the envelope instead of releasing it, and takes the sample's volume
+// again.
 TEST_F(FullVolume, DelayedKeyOffRestartsTheEnvelope) {
-    xm::Song song = full_song({{{C4, 1}}, {{xm::key_off, 0, 0, 0x0E, 0xD2}}});
+    xm::Song song = full_song({{{C4, 1, set_volume(40)}}, {{xm::key_off, 0, 0, 0x0E, 0xD2}}});
     song.instruments[0].volume_envelope = {
         {{0, 64}, {2, 32}, {4, 0}}, 1, 0, 0, xm::env_on | xm::env_sustain};
     load(song);

@@ -19,10 +19,10 @@ void delay_row(xm::Song& s, int row, int repeats) {
     put(s, row, {0, 0, 0, 0x0E, static_cast<std::uint8_t>(0xE0 + repeats)}, 1);
 }
 
-// A tone of a low pitch (C-4 at about 131 Hz), so that the highest notes stay well below the
-// output's half rate.
-xm::Instrument low_tone(std::int8_t relative_note) {
-    xm::Sample t = tone(false, 64);
+// A tone of `period` values transposed by `relative_note`: a long period keeps the highest notes
+// well below the output's half rate, a short one keeps the lowest audible.
+xm::Instrument transposed_tone(int period, std::int8_t relative_note) {
+    xm::Sample t = tone(false, period);
     t.relative_note = relative_note;
     return xm::instrument_with({t});
 }
@@ -153,7 +153,7 @@ std::vector<Behaviour> tracker_songs() {
          }},
         {"note_range_high",
          [] {
-             xm::Song s = line(32, low_tone(24));
+             xm::Song s = line(32, transposed_tone(64, 24));
              put(s, 0, {note("A#7"), 1});
              put(s, 4, {note("B-7"), 1});
              put(s, 8, {note("A#7"), 1, 0, 0x0E, 0x5F});
@@ -165,7 +165,7 @@ std::vector<Behaviour> tracker_songs() {
          }},
         {"note_range_low",
          [] {
-             xm::Song s = line(32, low_tone(-24));
+             xm::Song s = line(32, transposed_tone(4, -24));
              put(s, 0, {note("C-2"), 1});
              put(s, 4, {note("B-1"), 1});
              put(s, 8, {note("A#1"), 1});
