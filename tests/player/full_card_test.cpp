@@ -72,6 +72,34 @@ TEST_F(FullCard, NewNoteTakesAFreeVoice) {
     EXPECT_EQ(card().voice(0).control & 0x01, 0x01); // stopped
 }
 
+// With all 32 voices sounding, a new note takes the voice of a much quieter channel, whose note is
+// given up, and the old voice fades out for that channel; among equals it starts in place.
+TEST_F(FullCard, WithNoVoiceFreeANoteTakesAQuietOne) {
+    struct Case {
+        const char* what;
+        int quiet_channel; // -1: every channel as loud as the others
+        int voice;         // where channel 0's second note starts
+    };
+    const Case cases[] = {
+        {"a channel at volume 1 gives up its voice", 5, 5},
+        {"all as loud: in place", -1, 0},
+    };
+    for (const Case& c : cases) {
+        xm::Row first(32, xm::Entry{C4, 1, 0x50});
+        if (c.quiet_channel >= 0) first[c.quiet_channel].volume = 0x11;
+        load(full_song({first, {{C4, 1}}, {}, {}}, 32, 1));
+        tick();
+        tick();
+        EXPECT_EQ(korvan::full::voice_of_channel(0), c.voice) << c.what;
+        EXPECT_EQ(card().voice(c.voice).control & 0x03, 0) << c.what; // running
+        if (c.quiet_channel < 0) continue;
+        EXPECT_EQ(korvan::full::voice_of_channel(c.quiet_channel), 0) << c.what;
+        EXPECT_FALSE(channel(c.quiet_channel).sounding) << c.what;
+        EXPECT_EQ(card().voice(0).ramp_control, 0x40) << c.what; // the old note fades
+        EXPECT_EQ(card().voice(0).ramp_start, 0) << c.what;
+    }
+}
+
 // A note on a channel that is silent starts on the channel's own voice.
 TEST_F(FullCard, SilentChannelKeepsItsVoice) {
     load(full_song({{{C4, 1, 0x10}}, {{C4, 1, 0x10}}}, 1, 1));

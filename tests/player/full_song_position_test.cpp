@@ -7,6 +7,7 @@
 #include "player/clock/tempo.h"
 #include "player/full/full_player.h"
 #include "player/full/full_state.h"
+#include "player/info/song_walk.h"
 #include "player/replay/channel.h"
 #include "support/full_replay.h"
 
@@ -101,6 +102,55 @@ TEST_F(FullPosition, MovesThroughTheSong) {
         load(c.song);
         P read = rows_read(static_cast<int>(c.read.size()));
         EXPECT_EQ(read, c.read) << c.what;
+    }
+}
+
+// The song report walks the song by the rules the full replay plays it by: the rows it visits are
+// the rows the replay reads, in the same order, and its length is the replay's ticks added up.
+TEST_F(FullPosition, TheSongWalkVisitsWhatThePlayReads) {
+    struct Case {
+        const char* what;
+        xm::Song song;
+    };
+    auto short_second = [](xm::Song s) {
+        s.patterns[1] = xm::Pattern::blank(4);
+        return s;
+    };
+    auto header = [](xm::Song s, std::uint16_t speed, std::uint16_t bpm) {
+        s.tempo = speed;
+        s.bpm = bpm;
+        return s;
+    };
+    const Case cases[] = {
+        {"a break to a row the next pattern lacks",
+         short_second(song_with(3, 16, {{0, 2, 0, {0, 0, 0, 0x0D, 0x10}}}, 2))},
+        {"a header speed and tempo of 0", header(song_with(2, 4, {}), 0, 0)},
+        {"a speed and tempo above the range", header(song_with(2, 4, {}), 40, 300)},
+        {"tempo changes between whole frames",
+         song_with(2, 4, {{0, 1, 0, {0, 0, 0, 0x0F, 0x83}}, {1, 0, 1, {0, 0, 0, 0x0F, 0x04}}}, 3)},
+        {"a pattern loop and a pattern delay", song_with(2, 4,
+                                                         {{0, 1, 0, {0, 0, 0, 0x0E, 0x60}},
+                                                          {0, 2, 0, {0, 0, 0, 0x0E, 0x62}},
+                                                          {1, 1, 1, {0, 0, 0, 0x0E, 0xE3}}},
+                                                         2)},
+        {"a jump and a break on one row",
+         song_with(3, 8, {{0, 3, 0, {0, 0, 0, 0x0B, 2}}, {0, 3, 1, {0, 0, 0, 0x0D, 0x05}}}, 2)},
+    };
+    for (const Case& c : cases) {
+        load(c.song);
+        std::vector<std::pair<int, int>> walked;
+        const korvan::info::WalkResult walk = korvan::info::walk_song(
+            [&](const korvan::info::RowVisit& v) { walked.emplace_back(v.order, v.row); });
+        std::vector<std::pair<int, int>> read;
+        double seconds = 0;
+        while (read.size() < walked.size() || (song.timer != 1 || song.repeating())) {
+            if (song.timer == 1 && !song.repeating()) read.emplace_back(song.position, song.row);
+            korvan::full::replay_tick();
+            seconds += korvan::full::tick_seconds();
+            ASSERT_LT(read.size(), 1000u) << c.what;
+        }
+        EXPECT_EQ(read, walked) << c.what;
+        EXPECT_NEAR(seconds, walk.seconds, 1e-9) << c.what;
     }
 }
 
