@@ -17,11 +17,11 @@ namespace {
 // driver's hertz, divided by 18, are a semitone below the pitch songs are written for).
 constexpr double hz_per_control = 18.0 * 1.0594630943592953;
 // A new note starts 36 dB below its level and rises fast; a fading voice falls slower, and is
-// silent well within two ticks at the fastest tempo.
+// silent within a tick at the fastest tempo (4095 levels in 171 card frames, under 9 ms).
 constexpr int attack_depth = 1536;
 constexpr std::uint8_t attack_rate = 48;
 constexpr std::uint8_t fade_rate = 24;
-constexpr int fade_ticks = 2;
+constexpr int fade_ticks = 1;
 
 struct CardVoice {
     int owner = -1; // the channel it plays for
@@ -74,15 +74,19 @@ constexpr double card_frames_per_second = 617400.0 / 32;
 // evenly across the tick, as the tracker moves it: a ramp at the finest of the card's four speeds
 // (a step every 1, 8, 64 or 512 frames) that ends within the tick. (The tracker moves slides
 // across the tick too, but a ramping voice costs the card more than a steady one, and slides are
-// common.)
+// common.) The smallest of these moves, a step or two of the card's 16 levels (0.4 to 0.8 dB),
+// are most of them; they end within the tick's first quarter, which no ear tells from the
+// whole tick and which spares the card three quarters of their ramping.
 constexpr double quick_frames = card_frames_per_second * 0.001;
+constexpr int small_move = 32;
 std::uint8_t rate_for(int from, int to, bool quick) {
     const int distance = std::abs(to - from);
     if (quick) {
         if (to == 0) return fade_rate;
         return static_cast<std::uint8_t>(std::clamp(std::ceil(distance / quick_frames), 1.0, 63.0));
     }
-    const double per_frame = distance / (card_frames_per_second * tick_seconds() * 0.9);
+    const double share = distance <= small_move ? 0.25 : 0.9;
+    const double per_frame = distance / (card_frames_per_second * tick_seconds() * share);
     for (int bank = 3; bank >= 0; --bank) {
         const double step = std::ceil(per_frame * (1 << (3 * bank)));
         if (step <= 63) return static_cast<std::uint8_t>((bank << 6) | std::max(1, int(step)));

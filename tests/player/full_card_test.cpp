@@ -56,7 +56,7 @@ TEST_F(FullCard, VolumeChangesRamp) {
 }
 
 // A new note over a sounding one starts on a free voice; the old voice fades to silence and is
-// stopped two ticks later.
+// stopped a tick later.
 TEST_F(FullCard, NewNoteTakesAFreeVoice) {
     load(full_song({{{C4, 1}}, {{C4, 1}}, {}, {}}, 1, 1));
     tick();
