@@ -91,6 +91,9 @@ struct FullChannel {
     std::int16_t final_pan = 128;
     bool sounding = false;        // a sample runs (as far as the replay knows)
     double sample_position = 0.0; // in sample values, to tell when a sample without loop ends
+    double tick_step = 0.0;       // sample values a tick at stepped_period and stepped_seconds
+    std::int32_t stepped_period = -1;
+    double stepped_seconds = 0.0;
 };
 
 struct FullSong : SongFlow {

@@ -108,7 +108,14 @@ void instrument_motion(FullChannel& ch) {
         SampleLoop loop = loop_of(*ch.smp);
         if (!loop.loops()) {
             // A tick's worth of margin: the card's voice must surely have stopped.
-            const double step = period_hz(ch.final_period, song.amiga_periods) * tick_seconds();
+            // The rate is worked out again only when the period or the tempo moves.
+            const double seconds = tick_seconds();
+            if (ch.final_period != ch.stepped_period || seconds != ch.stepped_seconds) {
+                ch.stepped_period = ch.final_period;
+                ch.stepped_seconds = seconds;
+                ch.tick_step = period_hz(ch.final_period, song.amiga_periods) * seconds;
+            }
+            const double step = ch.tick_step;
             ch.sample_position += step;
             if (ch.sample_position >= loop.length + step) ch.sounding = false;
         }

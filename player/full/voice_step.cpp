@@ -265,7 +265,7 @@ void voice_step() {
         ch.start = false;
         ch.quick_volume = false;
         Channel[c].volume =
-            static_cast<std::int16_t>(std::lround(ch.sounding ? ch.final_volume * 64 : 0));
+            static_cast<std::int16_t>(ch.sounding ? ch.final_volume * 64 + 0.5 : 0); // rounded
     }
 }
 
