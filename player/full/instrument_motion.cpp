@@ -2,10 +2,10 @@
 // key-off and the automatic vibrato; then the channel's values for the card.
 #include <cstdlib>
 
-#include "player/full/envelope_view.h"
 #include "player/full/periods.h"
 #include "player/full/replay_steps.h"
 #include "player/full/sample_loop.h"
+#include "player/song/envelope_points.h"
 
 namespace korvan::full {
 
@@ -13,7 +13,7 @@ namespace {
 
 // One step: the counter moves first; a point reached sets the value exactly and the next segment,
 // otherwise the value moves on along the segment.
-void step_envelope(EnvelopeMotion& e, const EnvelopeView& v, bool released) {
+void step_envelope(EnvelopeMotion& e, const EnvelopePoints& v, bool released) {
     e.tick = static_cast<std::uint16_t>(e.tick + 1);
     if (e.tick != v.x(e.point)) {
         e.value += e.delta;
@@ -26,7 +26,7 @@ void step_envelope(EnvelopeMotion& e, const EnvelopeView& v, bool released) {
         // A sustain point on the loop's end makes a sustain loop: it loops until the key is
         // released, then runs on.
         if (next == v.loop_end() && (!v.sustains() || next != v.sustain() || !released)) {
-            next = v.loop_start();
+            next = v.point(v.loop_start());
             e.tick = static_cast<std::uint16_t>(v.x(next));
             e.value = v.y(next) << 8;
         }
@@ -78,7 +78,7 @@ void instrument_motion(FullChannel& ch) {
     int envelope_pan = 32;
     std::int32_t vibrato = 0;
     if (ih != nullptr) {
-        EnvelopeView ve(*ih, false), pe(*ih, true);
+        EnvelopePoints ve(*ih, false), pe(*ih, true);
         if (ve.on()) {
             step_envelope(ch.volume_envelope, ve, ch.key_off);
             envelope_volume = std::clamp(ch.volume_envelope.value, 0, 64 << 8);

@@ -1,10 +1,10 @@
 // Notes, instruments and key-off as a row's cell brings them.
 #include <algorithm>
 
-#include "player/full/envelope_view.h"
 #include "player/full/periods.h"
 #include "player/full/replay_steps.h"
 #include "player/song/effect_names.h"
+#include "player/song/envelope_points.h"
 
 namespace korvan::full {
 
@@ -18,7 +18,7 @@ const inst_header* header_of(const FullChannel& ch) {
 
 bool volume_envelope_on(const FullChannel& ch) {
     const inst_header* ih = header_of(ch);
-    return ih != nullptr && EnvelopeView(*ih, false).on();
+    return ih != nullptr && EnvelopePoints(*ih, false).on();
 }
 
 bool is_note_delay(std::uint8_t effect, std::uint8_t param) {
@@ -92,7 +92,7 @@ void trigger_instrument(FullChannel& ch) {
     const inst_header* ih = header_of(ch);
     if (ih == nullptr) return;
     // The envelope's first step comes on this same tick: its counter starts one before 0.
-    EnvelopeView ve(*ih, false), pe(*ih, true);
+    EnvelopePoints ve(*ih, false), pe(*ih, true);
     if (ve.on()) ch.volume_envelope = {0xFFFF, 0, ve.y(0) << 8, 0};
     if (pe.on()) ch.pan_envelope = {0xFFFF, 0, pe.y(0) << 8, 0};
     ch.fadeout_speed = ih->vol_fadeout; // not limited to 0xFFF (kept as the tracker has it)
@@ -118,11 +118,11 @@ void reset_volumes(FullChannel& ch) {
 void key_off(FullChannel& ch) {
     ch.key_off = true;
     const inst_header* ih = header_of(ch);
-    if (ih != nullptr && EnvelopeView(*ih, false).on()) {
+    if (ih != nullptr && EnvelopePoints(*ih, false).on()) {
         // Held at the sustain point, the counter has passed the point: it is put back one before
         // it so that the next step reaches it and moves on. The panning envelope is not put back,
         // so a panning sustain already reached holds for good (kept as the tracker has it).
-        EnvelopeView ve(*ih, false);
+        EnvelopePoints ve(*ih, false);
         if (ch.volume_envelope.tick >= ve.x(ch.volume_envelope.point))
             ch.volume_envelope.tick =
                 static_cast<std::uint16_t>(ve.x(ch.volume_envelope.point) - 1);
@@ -225,7 +225,7 @@ void delayed_note(FullChannel& ch) {
 namespace {
 
 // Puts an envelope at `position`, so that the next step continues from there.
-void place_envelope(EnvelopeMotion& e, const EnvelopeView& v, int position) {
+void place_envelope(EnvelopeMotion& e, const EnvelopePoints& v, int position) {
     if (position <= 0) {
         e = {0xFFFF, 0, v.y(0) << 8, 0};
         return;
@@ -249,7 +249,7 @@ void place_envelope(EnvelopeMotion& e, const EnvelopeView& v, int position) {
 void set_envelope_positions(FullChannel& ch, std::uint8_t position) {
     const inst_header* ih = header_of(ch);
     if (ih == nullptr) return;
-    EnvelopeView ve(*ih, false), pe(*ih, true);
+    EnvelopePoints ve(*ih, false), pe(*ih, true);
     if (ve.on()) place_envelope(ch.volume_envelope, ve, position);
     // The panning envelope follows only when the volume envelope has its sustain flag (kept as
     // the tracker has it).

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "player/song/effect_names.h"
+#include "player/song/envelope_points.h"
 #include "player/song/xm_records.h"
 
 namespace korvan::info {
@@ -171,12 +172,12 @@ private:
         if (in == nullptr || in->num_samples == 0) return;
         const inst_header& ih = *in->iheader;
         if (ih.vib_depth != 0) note(auto_vibrato, place);
-        if ((ih.vol_type & 1) && ih.num_vol_points > 1) {
-            if ((ih.vol_type & 2) && ih.vol_sustain_p == 0) note(sustain_on_point_0, place);
+        const EnvelopePoints vol(ih, false), pan(ih, true);
+        if (vol.on() && vol.count() > 1) {
+            if (vol.sustains() && vol.sustain() == 0) note(sustain_on_point_0, place);
             if (rate_differs(volume_steps_per_second, v.bpm)) note(volume_envelope_rate, place);
         }
-        if ((ih.pan_type & 1) && ih.num_pan_points > 1 &&
-            rate_differs(panning_steps_per_second, v.bpm))
+        if (pan.on() && pan.count() > 1 && rate_differs(panning_steps_per_second, v.bpm))
             note(panning_envelope_rate, place);
         const sample_header* s = sample_for(*in, cell.note);
         if (s == nullptr) return;
@@ -188,11 +189,12 @@ private:
 
     void key_off_found(const instruments& in, const Place& place) {
         const inst_header& ih = *in.iheader;
-        if (ih.vol_type & 1) {
-            if (!(ih.vol_type & 2)) note(key_off_cuts_envelope, place);
+        const EnvelopePoints vol(ih, false), pan(ih, true);
+        if (vol.on()) {
+            if (!vol.sustains()) note(key_off_cuts_envelope, place);
             if (ih.vol_fadeout != 0) note(fade_out, place);
         }
-        if ((ih.pan_type & 3) == 3) note(panning_sustain_kept, place);
+        if (pan.on() && pan.sustains()) note(panning_sustain_kept, place);
     }
 
     void volume_column_found(const Cell& cell, ChannelState& ch, const Place& place,

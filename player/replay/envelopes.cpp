@@ -7,6 +7,7 @@
 #include "player/replay/channel.h"
 #include "player/replay/channel_sample.h"
 #include "player/replay/voice_out.h"
+#include "player/song/envelope_points.h"
 #include "player/song/xm_records.h"
 
 namespace korvan {
@@ -15,33 +16,6 @@ namespace {
 
 // A channel whose envelope position has reached this is left alone.
 constexpr std::int16_t position_limit = 324;
-
-// One envelope of an instrument as the file gives it, with every count and index limited to the
-// 12 points that are stored.
-class EnvelopeShape {
-public:
-    EnvelopeShape(const inst_header& ih, bool panning)
-        : ih_(ih), panning_(panning),
-          count_(std::min<int>(panning ? ih.num_pan_points : ih.num_vol_points, 12)) {}
-
-    int count() const { return count_; }
-    int sustain() const { return index(panning_ ? ih_.pan_sustain_p : ih_.vol_sustain_p); }
-    int loop_start() const { return index(panning_ ? ih_.pan_loop_startp : ih_.vol_loop_startp); }
-    int loop_end() const { return index(panning_ ? ih_.pan_loop_endp : ih_.vol_loop_endp); }
-    // Point k is the pair of words 2k (position) and 2k + 1 (value).
-    std::int32_t x(int k) const { return word_at(2 * index(k)); }
-    std::int32_t y(int k) const { return word_at(2 * index(k) + 1); }
-
-private:
-    int index(int k) const { return std::clamp(k, 0, count_ - 1); }
-    std::int32_t word_at(int w) const {
-        return panning_ ? ih_.pan_envelope[w] : ih_.vol_envelope[w];
-    }
-
-    const inst_header& ih_;
-    bool panning_;
-    int count_; // points in use, at most 12
-};
 
 // The envelope state of one channel: the fields of one of its two envelopes.
 struct EnvelopeState {
@@ -53,12 +27,12 @@ struct EnvelopeState {
 };
 
 // After reaching point pt2: on to the next point, back to the loop's start, or stay on the last.
-void advance(const EnvelopeShape& e, EnvelopeState& s) {
+void advance(const EnvelopePoints& e, EnvelopeState& s) {
     if (s.looping) {
-        if (s.pt2 < e.loop_end()) {
+        if (s.pt2 < e.point(e.loop_end())) {
             ++s.pt2;
         } else {
-            s.pt1 = static_cast<std::int16_t>(e.loop_start());
+            s.pt1 = static_cast<std::int16_t>(e.point(e.loop_start()));
             s.pt2 = static_cast<std::int16_t>(s.pt1 + 1);
             s.pos = static_cast<std::int16_t>(e.x(s.pt1));
         }
@@ -69,7 +43,7 @@ void advance(const EnvelopeShape& e, EnvelopeState& s) {
 
 // The value between points pt1 and pt2 at the current position; false when the pair gives none
 // (equal or falling x), which leaves the stored value and the card as they were.
-bool interpolate(const EnvelopeShape& e, EnvelopeState& s) {
+bool interpolate(const EnvelopePoints& e, EnvelopeState& s) {
     std::int64_t pva = e.y(s.pt1);
     std::int64_t pvb = e.y(s.pt2);
     std::int64_t value = pva;
@@ -96,7 +70,7 @@ void Process_Vol_Env() {
         if (ch.is_vol_env != 1 || ch.Wait_Keyoff == 1 || ch.vol_pos >= position_limit ||
             ih == nullptr)
             continue;
-        const EnvelopeShape e(*ih, false);
+        const EnvelopePoints e(*ih, false);
         if (e.count() <= 1) continue;
         EnvelopeState s{ch.vol_val, ch.vol_pos, ch.vol_pt1, ch.vol_pt2, ch.is_vol_loop == 1};
         ++ch.vol_pos;
@@ -104,7 +78,7 @@ void Process_Vol_Env() {
             ++ch.vol_pt1;
             // The hold starts here, but this step still advances: with the sustain on the loop's
             // end the envelope stands on the loop's first point (kept as the player has it).
-            if (ch.is_vol_sus == 1 && e.sustain() <= ch.vol_pt2) ch.Wait_Keyoff = 1;
+            if (ch.is_vol_sus == 1 && e.point(e.sustain()) <= ch.vol_pt2) ch.Wait_Keyoff = 1;
             advance(e, s);
         }
         if (interpolate(e, s)) volume_out(c);
@@ -116,14 +90,14 @@ void Process_Pan_Env() {
         Channel_Type& ch = Channel[c];
         const inst_header* ih = channel_instrument(ch);
         if (ch.is_pan_env != 1 || ch.pan_pos >= position_limit || ih == nullptr) continue;
-        const EnvelopeShape e(*ih, true);
+        const EnvelopePoints e(*ih, true);
         if (e.count() <= 1) continue;
         EnvelopeState s{ch.pan_val, ch.pan_pos, ch.pan_pt1, ch.pan_pt2, ch.is_pan_loop == 1};
         ++ch.pan_pos;
         if (ch.pan_pos == e.x(ch.pan_pt2)) {
             ++ch.pan_pt1;
             // A panning sustain holds until the next instrument: key-off does not release it.
-            if (!(ch.is_pan_sus == 1 && e.sustain() <= ch.pan_pt2)) advance(e, s);
+            if (!(ch.is_pan_sus == 1 && e.point(e.sustain()) <= ch.pan_pt2)) advance(e, s);
         }
         if (interpolate(e, s)) pan_out(c);
     }

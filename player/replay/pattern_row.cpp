@@ -11,6 +11,7 @@
 #include "player/replay/voice_out.h"
 #include "player/replay/volume_column.h"
 #include "player/song/effect_names.h"
+#include "player/song/envelope_points.h"
 #include "player/song/packed_cell.h"
 #include "player/song/xm_records.h"
 
@@ -56,27 +57,28 @@ void silence_instrument(Channel_Type& ch, int c) {
 }
 
 void start_envelopes(Channel_Type& ch, const inst_header& ih) {
+    const EnvelopePoints pan(ih, true), vol(ih, false);
     // The panning reaches the card only through its envelope or a panning command.
-    ch.is_pan_env = ih.pan_type & 0x01;
+    ch.is_pan_env = pan.on();
     if (ch.is_pan_env == 1) {
-        ch.is_pan_sus = (ih.pan_type >> 1) & 0x01;
-        ch.is_pan_loop = (ih.pan_type >> 2) & 0x01;
+        ch.is_pan_sus = pan.sustains();
+        ch.is_pan_loop = pan.loops();
         ch.pan_pt1 = 0;
         ch.pan_pt2 = 1;
         ch.pan_pos = 0;
-        ch.pan_val = static_cast<std::int16_t>(ih.pan_envelope[1]);
+        ch.pan_val = static_cast<std::int16_t>(pan.y(0));
     } else {
         ch.pan_val = 32;
     }
     // The sustain and loop flags change only when the envelope is on (kept as the player has it).
-    ch.is_vol_env = ih.vol_type & 0x01;
+    ch.is_vol_env = vol.on();
     if (ch.is_vol_env == 1) {
-        ch.is_vol_sus = (ih.vol_type >> 1) & 0x01;
-        ch.is_vol_loop = (ih.vol_type >> 2) & 0x01;
+        ch.is_vol_sus = vol.sustains();
+        ch.is_vol_loop = vol.loops();
         ch.vol_pt1 = 0;
         ch.vol_pt2 = 1;
         ch.vol_pos = 0;
-        ch.vol_val = static_cast<std::int16_t>(ih.vol_envelope[1]);
+        ch.vol_val = static_cast<std::int16_t>(vol.y(0));
     } else {
         ch.vol_val = 64;
     }
