@@ -6,7 +6,7 @@ set -euo pipefail
 
 build=${1:-build}
 scratch=${REAL_SONGS_DIR:-/tmp/korvan-real-songs}
-packages=(flobopuyo gemdropx bomberclone-data njam-data vodovod criticalmass-data)
+packages=(flobopuyo gemdropx bomberclone-data njam-data vodovod criticalmass-data dodgindiamond2)
 
 checker="$build/bin/check_songs"
 [[ -x "$checker" ]] || { echo "build $checker first (make build)" >&2; exit 1; }

@@ -44,6 +44,7 @@ WalkResult walk_song(const std::function<void(const RowVisit&)>& visit) {
         const int row = flow.row;
 
         for (const ChannelCell& at : cells.row(row)) {
+            if (at.channel >= flow_channels) break;
             const Cell& cell = at.cell;
             const auto ch = static_cast<std::size_t>(at.channel);
             const std::uint8_t x = cell.param >> 4, y = cell.param & 0x0F;

@@ -8,6 +8,9 @@
 
 namespace korvan {
 
+// Only the first 32 channels play, one on each of the card's voices: the effects of channels past
+// them move nothing.
+inline constexpr int flow_channels = 32;
 // The tracker mixes at 48 kHz; a tick is a whole number of its frames.
 inline constexpr int tracker_mixing_rate = 48000;
 

@@ -133,6 +133,14 @@ TEST_F(FullPosition, TheSongWalkVisitsWhatThePlayReads) {
                                                           {0, 2, 0, {0, 0, 0, 0x0E, 0x62}},
                                                           {1, 1, 1, {0, 0, 0, 0x0E, 0xE3}}},
                                                          2)},
+        {"a break on a channel past the 32 played",
+         [] {
+             xm::Song s = song_with(2, 4, {}, 2);
+             s.channels = 34;
+             s.patterns[0].rows[1].resize(34);
+             s.patterns[0].rows[1][33] = {0, 0, 0, 0x0D, 0x02};
+             return s;
+         }()},
         {"a jump and a break on one row",
          song_with(3, 8, {{0, 3, 0, {0, 0, 0, 0x0B, 2}}, {0, 3, 1, {0, 0, 0, 0x0D, 0x05}}}, 2)},
     };
@@ -160,6 +168,30 @@ TEST_F(FullPosition, RowDelayKeepsTheNotes) {
     log().clear();
     ticks(5);
     EXPECT_EQ(testing_support::voice_control_writes(log(), 0x08), 0); // no voice started again
+}
+
+// The header's speed and tempo as played: 0 is the tracker's default, the rest held inside what a
+// row can take; a tick is whole frames at 48 kHz (131 BPM: 916 frames, not 916.03).
+TEST_F(FullPosition, HeaderSpeedAndTempoAsPlayed) {
+    struct Header {
+        std::uint16_t speed, bpm;
+        int played_speed, played_bpm;
+        double tick_seconds;
+    };
+    const Header cases[] = {
+        {0, 0, 6, 125, 960 / 48000.0},     {40, 300, 31, 255, 470 / 48000.0},
+        {3, 20, 3, 32, 3750 / 48000.0},    {1, 131, 1, 131, 916 / 48000.0},
+        {31, 255, 31, 255, 470 / 48000.0},
+    };
+    for (const Header& c : cases) {
+        xm::Song s = song_with(1, 2, {});
+        s.tempo = c.speed;
+        s.bpm = c.bpm;
+        load(s);
+        EXPECT_EQ(song.speed, c.played_speed) << c.speed;
+        EXPECT_EQ(song.bpm, c.played_bpm) << c.bpm;
+        EXPECT_DOUBLE_EQ(korvan::full::tick_seconds(), c.tick_seconds) << c.bpm;
+    }
 }
 
 TEST_F(FullPosition, SpeedAndTempo) {
