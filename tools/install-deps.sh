@@ -1,11 +1,18 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need; does nothing when all are present.
-# Usage: tools/install-deps.sh [run|build|test|deb|bench|fuzz|all]
+# Usage: tools/install-deps.sh [--list] [run|build|test|deb|bench|fuzz|all]
+#   --list: prints the set's packages, one a line, and installs nothing
 #   run:   configuring the project and building korvan (what `make run` needs)
 #   build: everything that `make build` builds, tests and benchmarks included
 #   test:  build, and what the tests run (tmux, a sound server, sox, man, the packaging tools)
 #   deb:   build, and what `make deb` needs
 set -euo pipefail
+
+list=false
+if [[ "${1:-}" == --list ]]; then
+    list=true
+    shift
+fi
 
 # brix's PNG and colour libraries are among what configuring needs.
 run_pkgs=(cmake g++ ninja-build pkg-config make
@@ -25,8 +32,12 @@ case "${1:-build}" in
     bench) want+=("${build_pkgs[@]}" "${test_pkgs[@]}" "${bench_pkgs[@]}") ;;
     fuzz) want+=("${build_pkgs[@]}" "${fuzz_pkgs[@]}") ;;
     all) want+=("${build_pkgs[@]}" "${test_pkgs[@]}" "${bench_pkgs[@]}" "${fuzz_pkgs[@]}") ;;
-    *) echo "usage: $0 [run|build|test|deb|bench|fuzz|all]" >&2; exit 2 ;;
+    *) echo "usage: $0 [--list] [run|build|test|deb|bench|fuzz|all]" >&2; exit 2 ;;
 esac
+if $list; then
+    printf '%s\n' "${want[@]}"
+    exit 0
+fi
 
 missing=()
 for p in "${want[@]}"; do
