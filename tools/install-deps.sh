@@ -5,7 +5,7 @@
 #   run:   configuring the project and building korvan (what `make run` needs)
 #   build: everything that `make build` builds, tests and benchmarks included
 #   test:  build, and what the tests run (tmux, a sound server, sox, man, the packaging tools)
-#   deb:   build, and what `make deb` needs
+#   deb:   run, and what `make deb` needs (korvan, brix and the package; no tests)
 set -euo pipefail
 
 list=false
@@ -28,7 +28,7 @@ case "${1:-build}" in
     run) ;;
     build) want+=("${build_pkgs[@]}") ;;
     test) want+=("${build_pkgs[@]}" "${test_pkgs[@]}") ;;
-    deb) want+=("${build_pkgs[@]}" "${deb_pkgs[@]}") ;;
+    deb) want+=("${deb_pkgs[@]}") ;;
     bench) want+=("${build_pkgs[@]}" "${test_pkgs[@]}" "${bench_pkgs[@]}") ;;
     fuzz) want+=("${build_pkgs[@]}" "${fuzz_pkgs[@]}") ;;
     all) want+=("${build_pkgs[@]}" "${test_pkgs[@]}" "${bench_pkgs[@]}" "${fuzz_pkgs[@]}") ;;
