@@ -15,6 +15,7 @@ Usage: tools/new_machine_check.py               the two steps above
                                                  `deb make deb` or `run bash` to look around
 """
 import os
+import resource
 import shutil
 import stat
 import subprocess
@@ -28,6 +29,18 @@ SOURCE = Path(__file__).resolve().parent.parent
 SHIPPED_LIST = SOURCE / "tools" / "new-machine-packages.txt"
 DPKG_INFO = Path("/var/lib/dpkg/info")
 HIDDEN_ROOT = "/usr"  # /bin, /lib and /sbin lead into it on this system
+
+# Run by sh in the new mount namespace: $1 the layer of whiteouts, $2 the folder it goes over, $3
+# the list of hidden paths, $4 the folder to run in, then the command. The overlay has no upper
+# layer, so nothing that runs in the view can change /usr. Every hidden path is looked up first: a
+# kernel that let one through would make the check pass on a view that hides nothing.
+IN_VIEW = """
+mount -t overlay overlay -o "ro,lowerdir=$1:$2" "$2" || exit
+while IFS= read -r path; do
+    if [ -e "$path" ] || [ -L "$path" ]; then echo "not hidden: $path" >&2; exit 1; fi
+done <"$3"
+cd "$4" && shift 4 && exec "$@"
+"""
 
 RENDER_SECONDS = 3
 RENDER_RATE = 48000  # korvan's default; a WAV frame is two 16-bit samples
@@ -162,29 +175,35 @@ class View:
         self.layer = scratch / f"hide-{package_set}"
         paths = whiteouts(set(self.hidden), installed)
         for path in paths:
-            # A character device 0/0 in an overlay's upper layer hides the name below it.
+            # A character device 0/0 in a higher layer of an overlay hides the name below it.
             target = self.layer / os.path.relpath(path, HIDDEN_ROOT)
             target.parent.mkdir(parents=True, exist_ok=True)
             os.mknod(target, stat.S_IFCHR, os.makedev(0, 0))
         self.layer.mkdir(exist_ok=True)
+        self.paths = scratch / f"hidden-{package_set}.txt"
+        self.paths.write_text("".join(f"{path}\n" for path in paths))
         wanted = set_packages(package_set)
         extra = sorted(kept - shipped - set(wanted))
         for line in (f"{package_set} set: {' '.join(wanted)}",
-                     f"  and what they depend on that a new machine lacks: {' '.join(extra) or '-'}",
+                     f"  and what they need that a new machine lacks: {' '.join(extra) or '-'}",
                      f"  hidden: {len(paths)} files and folders under {HIDDEN_ROOT} of the "
                      f"{len(self.hidden)} other installed packages: {' '.join(self.hidden)}"):
             print(textwrap.fill(line, width=100, subsequent_indent="    ", break_on_hyphens=False))
 
     def run(self, command, cwd):
-        """Runs command in cwd under this view; gives its exit status and the seconds it took."""
-        # The overlay has no upper layer, so nothing that runs in the view can change /usr.
-        script = ('mount -t overlay overlay -o "ro,lowerdir=$1:$2" "$2" && cd "$3" && shift 3 && '
-                  'exec "$@"')
-        started = time.monotonic()
+        """Runs command in cwd under this view; gives its exit status, the seconds it took and the
+        processor seconds it used."""
+        started, before = time.monotonic(), processor_seconds()
         status = subprocess.run(["unshare", "--mount", "--propagation", "private", "sh", "-c",
-                                 script, "sh", str(self.layer), HIDDEN_ROOT, str(cwd), *command]
-                                ).returncode
-        return status, time.monotonic() - started
+                                 IN_VIEW, "sh", str(self.layer), HIDDEN_ROOT, str(self.paths),
+                                 str(cwd), *command]).returncode
+        return status, time.monotonic() - started, processor_seconds() - before
+
+
+def processor_seconds():
+    """User and system time of the finished children and everything they waited for."""
+    usage = resource.getrusage(resource.RUSAGE_CHILDREN)
+    return usage.ru_utime + usage.ru_stime
 
 
 def copy_tree(destination):
@@ -202,11 +221,12 @@ def copy_tree(destination):
 
 def step(view, what, command, cwd):
     print(f"[{view.package_set} set] {what}: {' '.join(command)}", flush=True)
-    status, seconds = view.run(command, cwd)
+    status, seconds, processor = view.run(command, cwd)
     if status != 0:
         fail(f"{what} failed (exit status {status}) with only the {view.package_set} set "
              "installed on a new machine")
-    print(f"[{view.package_set} set] {what}: done in {seconds:.1f} s", flush=True)
+    print(f"[{view.package_set} set] {what}: done in {seconds:.1f} s "
+          f"({processor:.1f} s of processor time)", flush=True)
     return seconds
 
 
@@ -231,7 +251,7 @@ def main(arguments):
         tree = scratch / "tree"
         copy_tree(tree)
         if arguments:
-            status, _ = View(arguments[0], installed, shipped, scratch).run(arguments[1:], tree)
+            status, _, _ = View(arguments[0], installed, shipped, scratch).run(arguments[1:], tree)
             return status
         run_view = View("run", installed, shipped, scratch)
         build = step(run_view, "build korvan as `make run` does", ["make", "build-korvan"], tree)
