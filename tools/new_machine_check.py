@@ -9,7 +9,8 @@ it in). There, a copy of this tree (tracked and untracked files, no build folder
 as `make run` does and renders three seconds of the demo song (run set), then configures the same
 build folder with the tests as `make test` does (test set).
 
-Needs root, and every package of the test set installed (`make deps`).
+Needs root, and the packages of the sets installed (`make check-new-machine` installs the test
+set first).
 Usage: tools/new_machine_check.py               the two steps above
        tools/new_machine_check.py SET COMMAND... COMMAND in the copy under SET's view, e.g.
                                                  `deb make deb` or `run bash` to look around
@@ -122,7 +123,7 @@ def packages_kept(package_set, installed, shipped):
             continue
         if name not in installed.depends:
             fail(f"{name}, which the {package_set} set needs, is not installed here: "
-                 "run `make deps` first")
+                 f"run tools/install-deps.sh {package_set} first")
         kept.add(name)
         for group in installed.depends[name]:
             options = [c for alternative in group for c in installed.candidates(alternative)]
