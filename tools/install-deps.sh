@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need; does nothing when all are present.
-# Usage: tools/install-deps.sh [--list] [run|build|test|deb|bench|fuzz|all]
-#   --list: prints the set's packages, one a line, and installs nothing
+# Usage: tools/install-deps.sh [run|build|test|deb|bench|fuzz|all]
 #   run:   configuring the project and building korvan (what `make run` needs)
 #   build: everything that `make build` builds, tests and benchmarks included
 #   test:  build, and what the tests run (tmux, a sound server, sox, man, the packaging tools)
 #   deb:   run, and what `make deb` needs (korvan, brix and the package; no tests)
 set -euo pipefail
 
+# With --list before the set: prints the set's packages, one a line, and installs nothing.
 list=false
 if [[ "${1:-}" == --list ]]; then
     list=true
@@ -32,7 +32,7 @@ case "${1:-build}" in
     bench) want+=("${build_pkgs[@]}" "${test_pkgs[@]}" "${bench_pkgs[@]}") ;;
     fuzz) want+=("${build_pkgs[@]}" "${fuzz_pkgs[@]}") ;;
     all) want+=("${build_pkgs[@]}" "${test_pkgs[@]}" "${bench_pkgs[@]}" "${fuzz_pkgs[@]}") ;;
-    *) echo "usage: $0 [--list] [run|build|test|deb|bench|fuzz|all]" >&2; exit 2 ;;
+    *) echo "usage: $0 [run|build|test|deb|bench|fuzz|all]" >&2; exit 2 ;;
 esac
 if $list; then
     printf '%s\n' "${want[@]}"
