@@ -194,10 +194,13 @@ class View:
     def run(self, command, cwd):
         """Runs command in cwd under this view; gives its exit status, the seconds it took and the
         processor seconds it used."""
+        # The commands run as a person's would, not as part of a make that called this check.
+        environment = {name: value for name, value in os.environ.items()
+                       if name not in ("MAKEFLAGS", "MFLAGS", "MAKELEVEL", "MAKEOVERRIDES")}
         started, before = time.monotonic(), processor_seconds()
         status = subprocess.run(["unshare", "--mount", "--propagation", "private", "sh", "-c",
                                  IN_VIEW, "sh", str(self.layer), HIDDEN_ROOT, str(self.paths),
-                                 str(cwd), *command]).returncode
+                                 str(cwd), *command], env=environment).returncode
         return status, time.monotonic() - started, processor_seconds() - before
 
 
