@@ -18,10 +18,12 @@ namespace {
 
 bool named_for_testing = false;
 
-// The names of unfinished named files, where a signal handler can reach them without allocating.
+// The unfinished named files, where a signal handler can reach them without allocating: each a
+// name in a folder held open.
 struct Slot {
     volatile std::sig_atomic_t used;
-    char path[PATH_MAX];
+    int folder;
+    char name[NAME_MAX + 1];
 };
 constexpr int slot_count = 16;
 Slot slots[slot_count];
@@ -29,18 +31,19 @@ Slot slots[slot_count];
 void remove_unfinished() {
     for (Slot& slot : slots) {
         if (!slot.used) continue;
-        unlink(slot.path);
+        unlinkat(slot.folder, slot.name, 0);
         slot.used = 0;
     }
 }
 
-int keep_name(const std::string& path) {
+int keep_name(int folder, const std::string& name) {
     static const bool removed_at_exit = std::atexit(remove_unfinished) == 0;
     (void)removed_at_exit;
-    if (path.size() >= PATH_MAX) return -1;
+    if (name.size() > NAME_MAX) return -1;
     for (int i = 0; i < slot_count; ++i) {
         if (slots[i].used) continue;
-        std::memcpy(slots[i].path, path.c_str(), path.size() + 1);
+        slots[i].folder = folder;
+        std::memcpy(slots[i].name, name.c_str(), name.size() + 1);
         std::atomic_signal_fence(std::memory_order_seq_cst); // the name is whole before it counts
         slots[i].used = 1;
         return i;
@@ -88,12 +91,11 @@ bool follow_links(std::string& path) {
     return false;
 }
 
-// A name for a new file in `folder` that nothing else uses: hidden, and telling whose it is.
-std::string spare_name(const std::string& folder, const std::string& target) {
+// A name for another file beside `name`: hidden, and telling whose it is.
+std::string spare_name(const std::string& name) {
     static unsigned counter = 0;
-    std::string base = target.substr(target.rfind('/') + 1).substr(0, 64);
-    return folder + "." + base + "." + std::to_string(getpid()) + "-" + std::to_string(counter++) +
-           ".part";
+    return "." + name.substr(0, 64) + "." + std::to_string(getpid()) + "-" +
+           std::to_string(counter++) + ".part";
 }
 
 mode_t mode_of_new_files() {
@@ -141,18 +143,28 @@ bool OutputFile::open(const std::string& path) {
         state_ = State::in_place;
         return true;
     }
-    target_ = path;
-    if (!follow_links(target_)) return false;
+    std::string target = path;
+    if (!follow_links(target)) return false;
     // A file the user may not write stays as it is, as it would if it were opened for writing.
-    if (exists && access(target_.c_str(), W_OK) != 0) return false;
+    if (exists && access(target.c_str(), W_OK) != 0) return false;
     const mode_t mode = exists ? info.st_mode & 07777 : mode_of_new_files();
-    const std::string folder = folder_of(target_);
-    return open_unnamed(folder, mode) || open_named(folder, mode);
+    // Everything else happens in the folder as it is now, whatever its name becomes.
+    const std::string folder = folder_of(target);
+    name_ = target.substr(folder.size());
+    if (name_.empty()) {
+        errno = EISDIR;
+        return false;
+    }
+    folder_ = ::open(folder.empty() ? "." : folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (folder_ < 0) return false;
+    if (open_unnamed(mode) || open_named(mode)) return true;
+    discard();
+    return false;
 }
 
-bool OutputFile::open_unnamed(const std::string& folder, mode_t mode) {
+bool OutputFile::open_unnamed(mode_t mode) {
     if (named_for_testing) return false;
-    fd_ = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    fd_ = openat(folder_, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (fd_ < 0) return false;
     // It is linked in through its name under /proc, which must be there.
     if (access(("/proc/self/fd/" + std::to_string(fd_)).c_str(), F_OK) != 0) {
@@ -167,11 +179,11 @@ bool OutputFile::open_unnamed(const std::string& folder, mode_t mode) {
 
 // Where the file system holds no unnamed file (or /proc is missing): a hidden name beside the
 // target, removed again when the program exits or (see remove_unfinished_on_signals) is stopped.
-bool OutputFile::open_named(const std::string& folder, mode_t mode) {
+bool OutputFile::open_named(mode_t mode) {
     SignalsHeld held; // no stop between making the name and noting it
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary_ = spare_name(folder, target_);
-        fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        temporary_ = spare_name(name_);
+        fd_ = openat(folder_, temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd_ >= 0 || errno != EEXIST) break;
     }
     if (fd_ < 0) {
@@ -179,7 +191,7 @@ bool OutputFile::open_named(const std::string& folder, mode_t mode) {
         return false;
     }
     fchmod(fd_, mode);
-    slot_ = keep_name(temporary_);
+    slot_ = keep_name(folder_, temporary_);
     state_ = State::named;
     return true;
 }
@@ -194,23 +206,21 @@ bool OutputFile::write(const void* data, std::size_t size) {
 
 bool OutputFile::link_unnamed() {
     const std::string self = "/proc/self/fd/" + std::to_string(fd_);
-    if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target_.c_str(), AT_SYMLINK_FOLLOW) == 0)
-        return true;
+    if (linkat(AT_FDCWD, self.c_str(), folder_, name_.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
     if (errno != EEXIST) return false;
     // A file has the name: the new one gets a name of its own, then takes the old one's in a
     // single rename.
-    const std::string folder = folder_of(target_);
     for (int attempt = 0; attempt < 100; ++attempt) {
-        temporary_ = spare_name(folder, target_);
-        if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary_.c_str(), AT_SYMLINK_FOLLOW) == 0)
+        temporary_ = spare_name(name_);
+        if (linkat(AT_FDCWD, self.c_str(), folder_, temporary_.c_str(), AT_SYMLINK_FOLLOW) == 0)
             break;
         if (errno != EEXIST) return false;
         temporary_.clear();
     }
     if (temporary_.empty()) return false;
-    if (std::rename(temporary_.c_str(), target_.c_str()) == 0) return true;
+    if (renameat(folder_, temporary_.c_str(), folder_, name_.c_str()) == 0) return true;
     int failure = errno;
-    unlink(temporary_.c_str());
+    unlinkat(folder_, temporary_.c_str(), 0);
     errno = failure;
     return false;
 }
@@ -233,18 +243,17 @@ bool OutputFile::commit() {
     }
     case State::named: {
         SignalsHeld held;
-        ok = close(fd_) == 0 && std::rename(temporary_.c_str(), target_.c_str()) == 0;
+        ok = close(fd_) == 0 && renameat(folder_, temporary_.c_str(), folder_, name_.c_str()) == 0;
         failure = errno;
-        if (!ok) unlink(temporary_.c_str());
+        if (!ok) unlinkat(folder_, temporary_.c_str(), 0);
         forget_name(slot_);
         break;
     }
     }
-    if (!ok && failure != 0) errno = failure;
     fd_ = -1;
-    slot_ = -1;
-    temporary_.clear();
     state_ = State::closed;
+    discard();
+    if (!ok && failure != 0) errno = failure;
     return ok;
 }
 
@@ -252,12 +261,15 @@ void OutputFile::discard() {
     int saved = errno;
     if (fd_ >= 0) close(fd_);
     if (state_ == State::named) {
-        unlink(temporary_.c_str());
+        unlinkat(folder_, temporary_.c_str(), 0);
         forget_name(slot_);
     }
+    if (folder_ >= 0) close(folder_);
     fd_ = -1;
+    folder_ = -1;
     slot_ = -1;
     temporary_.clear();
+    name_.clear();
     state_ = State::closed;
     errno = saved;
 }

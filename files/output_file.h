@@ -39,14 +39,15 @@ public:
 
 private:
     enum class State { closed, unnamed, named, in_place };
-    bool open_unnamed(const std::string& folder, mode_t mode);
-    bool open_named(const std::string& folder, mode_t mode);
+    bool open_unnamed(mode_t mode);
+    bool open_named(mode_t mode);
     bool link_unnamed();
 
     State state_ = State::closed;
     int fd_ = -1;
-    std::string target_;    // the file's place, symbolic links followed
-    std::string temporary_; // a named file's name until it is committed
+    int folder_ = -1;       // the folder of the file's place, symbolic links followed
+    std::string name_;      // the file's name there
+    std::string temporary_; // a name of the file's own there until it is committed
     int slot_ = -1;         // where that name is kept for removal at exit or by a signal
 };
 

@@ -28,5 +28,7 @@ bool write_file(const std::string& path, const std::vector<std::uint8_t>& conten
 // The same, as text (empty when the file cannot be read).
 std::string read_text(const std::string& path);
 bool file_exists(const std::string& path);
+// The names in a folder, hidden ones too, in order: what a run left there shows in a comparison.
+std::vector<std::string> folder_entries(const std::string& path);
 
 } // namespace testing_support
