@@ -285,9 +285,10 @@ int brix_main(int argc, char** argv) {
     // Standard input, a pipe or a <(...) has a name that says nothing: its first bytes say what
     // it is.
     struct stat info {};
-    const bool not_a_file =
-        stat(input_name, &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode);
-    if (format < 0 && !not_a_file) fatal_error("Unknown format");
+    const bool stream =
+        (stat(input_name, &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) ||
+        std::strncmp(input_name, "/dev/", 5) == 0 || std::strncmp(input_name, "/proc/", 6) == 0;
+    if (format < 0 && !stream) fatal_error("Unknown format");
     // Opened once: a pipe can be read only once.
     auto in = ByteSource::open_file(input_name);
     if (format < 0) format = recognise_format(*in);
