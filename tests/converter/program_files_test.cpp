@@ -3,6 +3,7 @@
 // through symbolic links, into FIFOs and devices, with the permissions of the files they replace.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -138,6 +139,9 @@ TEST_F(BrixFiles, OutputsGoWhereTheirNamesLead) {
     Bytes heard;
     std::thread reader([&] { heard = read_file(at("pipe.pal")); });
     ProgramRun run = brix({"few.gif", "fifo", "pipe.pal"});
+    // Had brix not written into the FIFO, its reader would wait for ever.
+    int unblock = open(at("pipe.pal").c_str(), O_WRONLY | O_NONBLOCK);
+    if (unblock >= 0) close(unblock);
     reader.join();
     EXPECT_EQ(run.status, 0) << run.out;
     EXPECT_EQ(heard, pal);
