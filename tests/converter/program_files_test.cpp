@@ -31,15 +31,8 @@ protected:
                                       "/brix'; export BRIX; timeout 60 bash -c '" + command + "'"},
                            dir.path());
     }
-    mode_t mode_of(const std::string& name) const {
-        struct stat info {};
-        stat(at(name).c_str(), &info);
-        return info.st_mode & 07777;
-    }
-    bool is_link(const std::string& name) const {
-        struct stat info {};
-        return lstat(at(name).c_str(), &info) == 0 && S_ISLNK(info.st_mode);
-    }
+    unsigned mode_of(const std::string& name) const { return permissions_of(at(name)); }
+    bool is_link(const std::string& name) const { return is_symbolic_link(at(name)); }
     const Bytes colour = colour_picture(40, 30, 210);
     const Picture few = noise_picture(12, 9, 211, 16);
 };

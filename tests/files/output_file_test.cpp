@@ -25,6 +25,8 @@
 namespace {
 
 using testing_support::folder_entries;
+using testing_support::is_symbolic_link;
+using testing_support::permissions_of;
 using testing_support::read_text;
 using testing_support::TempDir;
 using Names = std::vector<std::string>;
@@ -50,15 +52,8 @@ public: // for the cases' own preparations
     void link(const std::string& name, const std::string& target) const {
         ASSERT_EQ(symlink(target.c_str(), at(name).c_str()), 0);
     }
-    mode_t mode_of(const std::string& name) const {
-        struct stat info {};
-        stat(at(name).c_str(), &info);
-        return info.st_mode & 07777;
-    }
-    bool is_link(const std::string& name) const {
-        struct stat info {};
-        return lstat(at(name).c_str(), &info) == 0 && S_ISLNK(info.st_mode);
-    }
+    unsigned mode_of(const std::string& name) const { return permissions_of(at(name)); }
+    bool is_link(const std::string& name) const { return is_symbolic_link(at(name)); }
 
 protected:
     // Writes "new" into the output named `name` and commits it.

@@ -1,6 +1,7 @@
 #include "support/files.h"
 
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -47,6 +48,16 @@ std::string read_text(const std::string& path) {
 
 bool file_exists(const std::string& path) {
     return std::filesystem::exists(path);
+}
+
+unsigned permissions_of(const std::string& path) {
+    struct stat info {};
+    return stat(path.c_str(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
+bool is_symbolic_link(const std::string& path) {
+    struct stat info {};
+    return lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode);
 }
 
 std::vector<std::string> folder_entries(const std::string& path) {
