@@ -25,6 +25,7 @@ std::unique_ptr<PortTrace> PortTrace::open(const std::string& path, std::uint16_
         if (error) *error = "cannot write " + path + ": " + std::strerror(errno);
         return nullptr;
     }
+    trace->open_ = true;
     return trace;
 }
 

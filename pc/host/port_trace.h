@@ -31,7 +31,7 @@ private:
     void flush_buffer();
 
     files::OutputFile file_;
-    bool open_ = true;
+    bool open_ = false; // until the file is open, and again once it is closed
     std::string path_;
     std::uint16_t base_;
     bool failed_ = false;
