@@ -18,9 +18,9 @@ fi
 run_pkgs=(cmake g++ ninja-build pkg-config make
           libsdl2-dev libsndfile1-dev libncurses-dev libpng-dev libimagequant-dev)
 build_pkgs=(libgif-dev libgtest-dev libgmock-dev libbenchmark-dev)
-test_pkgs=(tmux pulseaudio sox man-db dpkg-dev python3-pil)
+test_pkgs=(tmux pulseaudio sox man-db dpkg-dev python3-pil netpbm)
 deb_pkgs=(dpkg-dev)
-bench_pkgs=(xmp openmpt123 valgrind imagemagick giflib-tools hyperfine pngcheck netpbm python3-numpy)
+bench_pkgs=(xmp openmpt123 valgrind imagemagick giflib-tools hyperfine pngcheck python3-numpy)
 fuzz_pkgs=(clang libclang-rt-dev)
 
 want=("${run_pkgs[@]}")
