@@ -303,8 +303,8 @@
             while (this.rendered - played < AHEAD_FRAMES) {
                 const samples = this.song.play(CHUNK_FRAMES);
                 if (samples.length === 0) break;
+                this.rendered += samples.length / 2; // before the buffer goes to the worklet
                 this.node.port.postMessage({ type: 'chunk', samples }, [samples.buffer]);
-                this.rendered += samples.length / 2;
                 this.pictures.push(...this.song.takePictures());
             }
         }

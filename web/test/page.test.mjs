@@ -132,3 +132,107 @@ describe('songs it cannot open', () => {
         });
     }
 });
+
+// The order position and row of the playing screen's line 4, as "order:row"; null when blank.
+function position(lines) {
+    const found = /Pat\/Trk:▌\[(\d+) *\]∙\[(\d+) *\]/.exec(lines[4] || '');
+    return found ? `${found[1]}:${found[2]}` : null;
+}
+
+// Pictures by position, each the one seen most often there (a look may catch a terminal halfway
+// through drawing a picture).
+function byPosition(looks) {
+    const seen = new Map();
+    for (const lines of looks) {
+        const at = position(lines);
+        if (!at) continue;
+        const text = lines.map((l) => l.trimEnd()).join('\n');
+        if (!seen.has(at)) seen.set(at, new Map());
+        seen.get(at).set(text, (seen.get(at).get(text) || 0) + 1);
+    }
+    const pictures = new Map();
+    for (const [at, texts] of seen)
+        pictures.set(at, [...texts].sort((a, b) => b[1] - a[1])[0][0]);
+    return pictures;
+}
+
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+async function pageLooks(seconds) {
+    const looks = [];
+    const end = Date.now() + seconds * 1000;
+    while (Date.now() < end) {
+        looks.push(await page.evaluate(() => window.korvan.screenText()));
+        await sleep(15);
+    }
+    return looks;
+}
+
+describe('playing', () => {
+    test('sound goes through the AudioWorklet, and the screen and the keys follow it', async () => {
+        assert.equal(await load(song), null);
+        await page.evaluate(() => window.korvan.play());
+        await sleep(1500);
+        const first = await page.evaluate(() => window.korvan.audio());
+        assert.equal(first.state, 'running');
+        assert.ok(first.framesPlayed > 0.5 * 48000, `${first.framesPlayed} frames played`);
+        assert.ok(first.silentFrames < 0.1 * first.framesPlayed, `${first.silentFrames} silent`);
+        // The screen shows the row heard: about as far into the song as the sound.
+        const status = await page.evaluate(() => window.korvan.status());
+        const shown = position(await page.evaluate(() => window.korvan.screenText()));
+        assert.ok(shown && shown.startsWith('0:'), `at ${shown}`);
+        const rowsHeard = (first.framesPlayed / 48000) * (status.bpm * 2 / 5) / status.speed;
+        assert.ok(Math.abs(Number(shown.split(':')[1]) - rowsHeard) <= 4,
+            `row ${shown} after ${rowsHeard} rows of sound`);
+
+        await page.evaluate(() => window.korvan.key('v'));
+        await page.waitForFunction(() => /Pat\/Trk:▌\[1 /.test(window.korvan.screenText()[4]),
+            null, { timeout: 3000 });
+        await page.evaluate(() => window.korvan.key('i'));
+        assert.ok((await page.evaluate(() => window.korvan.screenText()))[22].includes('i N F O'));
+        await page.evaluate(() => window.korvan.key('x'));
+        assert.ok((await page.evaluate(() => window.korvan.screenText()))[22].includes('STATUS: Playing'));
+
+        await page.evaluate(() => window.korvan.stop());
+        await sleep(200);
+        const stopped = await page.evaluate(() => window.korvan.audio().framesPlayed);
+        await sleep(300);
+        assert.equal(await page.evaluate(() => window.korvan.audio().framesPlayed), stopped);
+    });
+
+    test('the screen equals the terminal\'s at the same position', async (t) => {
+        if (spawnSync('tmux', ['-V']).status !== 0) {
+            t.skip('tmux is not installed');
+            return;
+        }
+        const socket = `korvan-web-${process.pid}`;
+        const env = { ...process.env, LANG: 'C.UTF-8' };
+        const tmux = (...args) => spawnSync('tmux', ['-L', socket, ...args], { encoding: 'utf8', env });
+        tmux('new-session', '-d', '-x', '80', '-y', '25',
+            `ULTRASND=220 ${JSON.stringify(program)} ${JSON.stringify(songPath)} 2>/dev/null; sleep 60`);
+        try {
+            const looks = [];
+            const end = Date.now() + 5000;
+            while (Date.now() < end) {
+                looks.push(tmux('capture-pane', '-p').stdout.split('\n').slice(0, 25));
+                await sleep(10);
+            }
+            const terminal = byPosition(looks);
+
+            assert.equal(await load(song), null);
+            await page.evaluate(() => window.korvan.play());
+            const browser = byPosition(await pageLooks(5));
+            await page.evaluate(() => window.korvan.stop());
+
+            let compared = 0;
+            for (const [at, text] of browser) {
+                if (!terminal.has(at)) continue;
+                assert.equal(text, terminal.get(at), `the screens at ${at}`);
+                ++compared;
+            }
+            assert.ok(compared >= 10, `only ${compared} positions seen in both`);
+        } finally {
+            tmux('kill-server');
+        }
+    });
+});
