@@ -1,6 +1,6 @@
 # Everything from a fresh machine: `make run` plays the demo song, `make test` runs every test.
 .PHONY: all deps build configure run test test-plain test-asan test-tsan install deb bench fuzz \
-        format clean
+        format clean web
 
 CMAKE_FLAGS := -G Ninja -DWERROR=ON
 JOBS := $(shell nproc)
@@ -33,7 +33,8 @@ run:
 # interrupt shares with the foreground under ThreadSanitizer.
 test: test-plain test-asan test-tsan
 
-test-plain: build
+# The web page's tests compare it with the korvan program, so they run here, with the site built.
+test-plain: build web
 	cd build && ctest -j $(JOBS) --output-on-failure
 
 build-asan/build.ninja:
@@ -86,8 +87,20 @@ fuzz:
 	$(MAKE) build-fuzz/build.ninja
 	cmake --build build-fuzz -j $(JOBS)
 
+# The page: the engine compiled with Debian's Emscripten, and the page's files, a static site in
+# build-web/site. Emscripten's optimiser needs Debian's JavaScript packages on NODE_PATH.
+EMSCRIPTEN_ENV := NODE_PATH=/usr/share/nodejs
+
+build-web/build.ninja:
+	$(EMSCRIPTEN_ENV) emcmake cmake -S . -B build-web $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release
+
+web:
+	@tools/install-deps.sh web
+	@$(MAKE) --no-print-directory build-web/build.ninja
+	$(EMSCRIPTEN_ENV) cmake --build build-web -j $(JOBS)
+
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf build build-asan build-tsan build-release build-fuzz
+	rm -rf build build-asan build-tsan build-release build-fuzz build-web

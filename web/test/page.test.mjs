@@ -5,7 +5,7 @@
 //                               KORVAN_SONG (an XM song of a few seconds or more) set
 import assert from 'node:assert/strict';
 import { spawnSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { after, before, describe, test } from 'node:test';
@@ -23,6 +23,7 @@ let browser;
 let page;
 
 before(async () => {
+    assert.ok(existsSync(join(site, 'korvan_engine.wasm')), `no site in ${site}: make web builds it`);
     server = await serve(site);
     browser = await launch();
     page = await browser.newPage();
