@@ -6,7 +6,7 @@
 (() => {
     const RATE = 48000;
     const CHUNK_FRAMES = 1024; // rendered at a time for playing: about 21 ms
-    const AHEAD_FRAMES = 4800; // kept queued ahead of what plays: 100 ms
+    const AHEAD_FRAMES = 7200; // kept queued ahead of what plays: 150 ms
     const LONGEST_RENDER_SECONDS = 60 * 60; // as the program's render without --seconds
     const COLUMNS = 80;
     const ROWS = 25;
@@ -188,14 +188,21 @@
 
         show(cells) {
             this.cells = cells;
-            let drew = false;
+            let top = ROWS;
+            let bottom = -1;
             for (let i = 0; i < SCREEN_BYTES; i += 2) {
                 if (cells[i] === this.drawn[i] && cells[i + 1] === this.drawn[i + 1]) continue;
                 this.drawCell(i / 2, cells[i], cells[i + 1]);
-                drew = true;
+                const row = Math.floor(i / 2 / COLUMNS);
+                top = Math.min(top, row);
+                bottom = row;
             }
             this.drawn = cells.slice();
-            if (drew) this.context.putImageData(this.image, 0, 0);
+            // Only the rows that changed go to the canvas.
+            if (bottom >= top) {
+                this.context.putImageData(this.image, 0, 0, 0, top * this.cellHeight,
+                    this.canvas.width, (bottom - top + 1) * this.cellHeight);
+            }
         }
 
         drawCell(cell, character, attribute) {
@@ -240,6 +247,7 @@
 
     class Player {
         constructor(onPicture) {
+            this.prepared = null;
             this.context = null;
             this.node = null;
             this.song = null;
@@ -254,17 +262,26 @@
             this.silentFrames = 0;
         }
 
-        async openAudio() {
-            if (!this.context) {
-                this.context = new AudioContext({ sampleRate: RATE, latencyHint: 'interactive' });
-                await this.context.audioWorklet.addModule(beside('worklet.js'));
-                this.node = new AudioWorkletNode(this.context, 'korvan-player', {
-                    numberOfInputs: 0,
-                    outputChannelCount: [2],
-                });
-                this.node.port.onmessage = (event) => this.heard(event.data);
-                this.node.connect(this.context.destination);
+        // The audio context and the worklet, made once and ahead of the first click, so that the
+        // click only has to let the sound start.
+        prepare() {
+            if (!this.prepared) {
+                this.prepared = (async () => {
+                    this.context = new AudioContext({ sampleRate: RATE, latencyHint: 'interactive' });
+                    await this.context.audioWorklet.addModule(beside('worklet.js'));
+                    this.node = new AudioWorkletNode(this.context, 'korvan-player', {
+                        numberOfInputs: 0,
+                        outputChannelCount: [2],
+                    });
+                    this.node.port.onmessage = (event) => this.heard(event.data);
+                    this.node.connect(this.context.destination);
+                })();
             }
+            return this.prepared;
+        }
+
+        async openAudio() {
+            await this.prepare();
             if (this.context.state !== 'running') await this.context.resume();
         }
 
@@ -577,6 +594,7 @@
             say('Choose an XM song, or drop one on the page.');
         }
         compileEngine().catch((error) => say(error.message));
+        page.player.prepare().catch(() => {}); // an error shows when the sound is to start
     }
 
     window.korvan = {

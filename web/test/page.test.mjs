@@ -237,3 +237,13 @@ describe('playing', () => {
         }
     });
 });
+
+test('the song report is the program\'s --info', async () => {
+    writeSong('SONG.XM', song);
+    const expected = spawnSync(program, ['SONG.XM', '--info'], { cwd: scratch, encoding: 'utf8' });
+    assert.equal(expected.status, 0);
+    assert.equal(await load(song), null);
+    const report = await page.evaluate(() => window.korvan.info());
+    assert.match(report, /korvan demo/);
+    assert.equal(report, expected.stdout);
+});
