@@ -520,8 +520,9 @@
         }
     }
 
+    // The first click or key starts the sound, and one after Escape starts the song again.
     async function startSoundOnce() {
-        if (page.sounding || !page.bytes) return false;
+        if ((page.sounding && !page.stopped) || !page.bytes) return false;
         try {
             await play();
         } catch (error) {
@@ -570,14 +571,9 @@
         document.addEventListener('keydown', async (event) => {
             if (event.ctrlKey || event.altKey || event.metaKey) return;
             if (event.target.closest && event.target.closest('input, button')) return;
+            if (event.key === 'Escape' && page.stopped) return;
             if (await startSoundOnce()) return;
-            if (event.key === 'Escape' || event.key.length === 1) {
-                if (page.stopped && event.key !== 'Escape' && page.bytes) {
-                    await play();
-                    return;
-                }
-                key(event.key);
-            }
+            if (event.key === 'Escape' || event.key.length === 1) key(event.key);
         });
         window.addEventListener('resize', fitScreen);
         const wanted = new URLSearchParams(location.search).get('song');

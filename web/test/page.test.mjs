@@ -172,7 +172,8 @@ async function pageLooks(seconds) {
 describe('playing', () => {
     test('sound goes through the AudioWorklet, and the screen and the keys follow it', async () => {
         assert.equal(await load(song), null);
-        await page.evaluate(() => window.korvan.play());
+        assert.equal((await page.evaluate(() => window.korvan.audio())).framesPlayed, 0);
+        await page.mouse.click(5, 5); // the first click starts the sound
         await sleep(1500);
         const first = await page.evaluate(() => window.korvan.audio());
         assert.equal(first.state, 'running');
@@ -186,15 +187,17 @@ describe('playing', () => {
         assert.ok(Math.abs(Number(shown.split(':')[1]) - rowsHeard) <= 4,
             `row ${shown} after ${rowsHeard} rows of sound`);
 
-        await page.evaluate(() => window.korvan.key('v'));
+        await page.keyboard.press('v');
         await page.waitForFunction(() => /Pat\/Trk:▌\[1 /.test(window.korvan.screenText()[4]),
             null, { timeout: 3000 });
-        await page.evaluate(() => window.korvan.key('i'));
+        await page.keyboard.press('i');
         assert.ok((await page.evaluate(() => window.korvan.screenText()))[22].includes('i N F O'));
-        await page.evaluate(() => window.korvan.key('x'));
+        await page.keyboard.press('Escape'); // any key returns, Escape too, and plays on
         assert.ok((await page.evaluate(() => window.korvan.screenText()))[22].includes('STATUS: Playing'));
+        await page.keyboard.press('o');
+        assert.match(await page.textContent('#korvan-message'), /no shell/);
 
-        await page.evaluate(() => window.korvan.stop());
+        await page.keyboard.press('Escape');
         await sleep(200);
         const stopped = await page.evaluate(() => window.korvan.audio().framesPlayed);
         await sleep(300);
