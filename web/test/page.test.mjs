@@ -157,6 +157,79 @@ function byPosition(looks) {
     return pictures;
 }
 
+// The cells of the terminal's lines captured with their colours (tmux capture-pane -e): each
+// cell's character and its terminal colour numbers (0 black, 1 red, ... 7 white, +8 bright).
+function terminalCells(lines) {
+    const cells = [];
+    let fg = 7;
+    let bg = 0;
+    for (const line of lines) {
+        const row = [];
+        for (let i = 0; i < line.length;) {
+            const sgr = /^\x1b\[([0-9;]*)m/.exec(line.slice(i));
+            if (sgr) {
+                const codes = sgr[1].split(';').map(Number);
+                for (let k = 0; k < codes.length; ++k) {
+                    const c = codes[k];
+                    if (c === 0) [fg, bg] = [7, 0];
+                    else if (c >= 30 && c <= 37) fg = c - 30;
+                    else if (c >= 40 && c <= 47) bg = c - 40;
+                    else if (c >= 90 && c <= 97) fg = c - 90 + 8;
+                    else if (c >= 100 && c <= 107) bg = c - 100 + 8;
+                    else if (c === 39) fg = 7;
+                    else if (c === 49) bg = 0;
+                    else if ((c === 38 || c === 48) && codes[k + 1] === 5) {
+                        if (c === 38) fg = codes[k + 2];
+                        else bg = codes[k + 2];
+                        k += 2;
+                    }
+                }
+                i += sgr[0].length;
+                continue;
+            }
+            const ch = String.fromCodePoint(line.codePointAt(i));
+            row.push({ ch, fg, bg });
+            i += ch.length;
+        }
+        while (row.length < 80) row.push({ ch: ' ', fg, bg });
+        cells.push(row);
+    }
+    return cells;
+}
+
+// The colours each cell of the page's canvas shows, as terminal colour numbers: the text mode's
+// colour numbers (blue 1, green 2, cyan 3, red 4 ...) by the VGA's colours, then the terminal's
+// order (red 1, green 2, yellow 3, blue 4 ...).
+async function pageCellColours() {
+    const vga = [0x000000, 0x0000aa, 0x00aa00, 0x00aaaa, 0xaa0000, 0xaa00aa, 0xaa5500, 0xaaaaaa,
+        0x555555, 0x5555ff, 0x55ff55, 0x55ffff, 0xff5555, 0xff55ff, 0xffff55, 0xffffff];
+    const terminalOrder = [0, 4, 2, 6, 1, 5, 3, 7];
+    const rgb = await page.evaluate(() => {
+        const canvas = document.getElementById('korvan-screen');
+        const w = canvas.width / 80;
+        const h = canvas.height / 25;
+        const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+        const cells = [];
+        for (let y = 0; y < 25; ++y) {
+            for (let x = 0; x < 80; ++x) {
+                const seen = new Set();
+                for (let py = y * h; py < (y + 1) * h; ++py) {
+                    for (let px = x * w; px < (x + 1) * w; ++px) {
+                        const i = 4 * (py * canvas.width + px);
+                        seen.add((data[i] << 16) | (data[i + 1] << 8) | data[i + 2]);
+                    }
+                }
+                cells.push([...seen]);
+            }
+        }
+        return cells;
+    });
+    return rgb.map((colours) => colours.map((c) => {
+        const index = vga.indexOf(c);
+        return index < 0 ? -1 : terminalOrder[index & 7] + (index & 8);
+    }));
+}
+
 const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 async function pageLooks(seconds) {
@@ -212,8 +285,10 @@ describe('playing', () => {
         const socket = `korvan-web-${process.pid}`;
         const env = { ...process.env, LANG: 'C.UTF-8' };
         const tmux = (...args) => spawnSync('tmux', ['-L', socket, ...args], { encoding: 'utf8', env });
-        tmux('new-session', '-d', '-x', '80', '-y', '25',
-            `ULTRASND=220 ${JSON.stringify(program)} ${JSON.stringify(songPath)} 2>/dev/null; sleep 60`);
+        // A terminal of 256 colours, so that the 16 show as themselves.
+        tmux('-f', '/dev/null', 'new-session', '-d', '-x', '80', '-y', '25',
+            `TERM=tmux-256color ULTRASND=220 ${JSON.stringify(program)} ${JSON.stringify(songPath)}` +
+            ' 2>/dev/null; sleep 60');
         try {
             const looks = [];
             const end = Date.now() + 5000;
@@ -222,10 +297,12 @@ describe('playing', () => {
                 await sleep(10);
             }
             const terminal = byPosition(looks);
+            const coloured = terminalCells(tmux('capture-pane', '-e', '-p').stdout.split('\n').slice(0, 25));
 
             assert.equal(await load(song), null);
             await page.evaluate(() => window.korvan.play());
             const browser = byPosition(await pageLooks(5));
+            const colours = await pageCellColours();
             await page.evaluate(() => window.korvan.stop());
 
             let compared = 0;
@@ -235,6 +312,19 @@ describe('playing', () => {
                 ++compared;
             }
             assert.ok(compared >= 10, `only ${compared} positions seen in both`);
+
+            // The colours do not move with the song: each cell of the page shows the colours that
+            // the terminal gives it, the background alone where the glyph leaves it all, the
+            // foreground alone where it covers it all.
+            for (let cell = 0; cell < 80 * 25; ++cell) {
+                const { ch, fg, bg } = coloured[Math.floor(cell / 80)][cell % 80];
+                const shown = colours[cell];
+                const where = `cell ${cell % 80},${Math.floor(cell / 80)} '${ch}'`;
+                assert.ok(shown.length >= 1 && shown.length <= 2, `${where}: ${shown}`);
+                for (const c of shown) assert.ok(c === fg || c === bg, `${where}: ${shown} against ${fg} on ${bg}`);
+                if (ch === ' ') assert.deepEqual(shown, [bg], where);
+                if (ch === '█') assert.deepEqual(shown, [fg], where);
+            }
         } finally {
             tmux('kill-server');
         }
@@ -249,4 +339,40 @@ test('the song report is the program\'s --info', async () => {
     const report = await page.evaluate(() => window.korvan.info());
     assert.match(report, /korvan demo/);
     assert.equal(report, expected.stdout);
+});
+
+describe('a song comes', () => {
+    // Each way on a page of its own, before any click: the song's screen shows, without sound.
+    const ways = {
+        'by ?song=URL': async (p, url) => p.goto(`${url}?song=songs/tune.xm`),
+        'by the file picker': async (p, url) => {
+            await p.goto(url);
+            await p.setInputFiles('#korvan-file', { name: 'tune.xm', mimeType: 'audio/xm', buffer: song });
+        },
+        'by dropping it on the page': async (p, url) => {
+            await p.goto(url);
+            await p.evaluate((data) => {
+                const bytes = Uint8Array.from(atob(data), (c) => c.charCodeAt(0));
+                const dropped = new DataTransfer();
+                dropped.items.add(new File([bytes], 'tune.xm'));
+                document.body.dispatchEvent(new DragEvent('drop', { dataTransfer: dropped, bubbles: true }));
+            }, song.toString('base64'));
+        },
+    };
+    for (const [name, bring] of Object.entries(ways)) {
+        test(name, async () => {
+            const songServer = await serve(site, new Map([['/songs/tune.xm', song]]));
+            const other = await browser.newPage();
+            try {
+                await bring(other, songServer.url);
+                await other.waitForFunction(() => /korvan demo/.test(window.korvan.screenText()[3]),
+                    null, { timeout: 10000 });
+                assert.match(await other.textContent('#korvan-message'), /Click or press a key/);
+                assert.equal((await other.evaluate(() => window.korvan.audio())).framesPlayed, 0);
+            } finally {
+                await other.close();
+                songServer.close();
+            }
+        });
+    }
 });
