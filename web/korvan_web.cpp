@@ -30,6 +30,7 @@ std::string text; // the result of the functions that return text, valid until t
 
 struct WebSong {
     korvan* k = nullptr;
+    bool playing = false;
     double frames = 0; // rendered for playing
     int order = -1, row = -1;
     std::vector<Picture> pictures; // made since the page last took them
@@ -67,9 +68,10 @@ EMSCRIPTEN_KEEPALIVE const char* web_error_line(int code) {
 }
 
 // Renders `frames` frames for playing (the song goes round for ever) and keeps a picture of the
-// playing screen at every new row.
+// playing screen at every new row; the first call keeps the picture before the first row too.
 EMSCRIPTEN_KEEPALIVE long web_play(WebSong* song, float* out, long frames) {
-    if (song->frames == 0) {
+    if (!song->playing) {
+        song->playing = true;
         korvan_set_loops(song->k, 0);
         Picture first{0, {}};
         korvan_screen(song->k, KORVAN_SCREEN_PLAYING, first.cells.data());

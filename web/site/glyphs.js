@@ -117,8 +117,7 @@ const korvanGlyphs = (() => {
         const glyphs = [];
         for (let byte = 0; byte < 256; ++byte) {
             const cell = new Cell(8 * unit, 16 * unit, unit);
-            const code = byte === 0 || byte === 0xff ? 0x20 : unicodeOfByte[byte];
-            if (!ruled(cell, code)) lettered(cell, code);
+            if (!ruled(cell, unicodeOfByte[byte])) lettered(cell, unicodeOfByte[byte]);
             glyphs.push(cell.bits);
         }
         return glyphs;

@@ -49,7 +49,6 @@
 
     async function newEngine() {
         const module = await compileEngine();
-        // eslint-disable-next-line no-undef
         return createKorvanEngine({
             instantiateWasm(imports, done) {
                 WebAssembly.instantiate(module, imports).then((instance) => done(instance, module));
