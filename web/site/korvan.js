@@ -407,6 +407,14 @@
         page.screen.fit(width || 640);
     }
 
+    // What the page itself loads (a picked, dropped or linked song, the replay switch): its last
+    // load, finished or not.
+    let pageLoad = Promise.resolve();
+    function pageLoads(loading) {
+        pageLoad = loading.catch((error) => say(error.message));
+        return pageLoad;
+    }
+
     async function load(bytes, options = {}) {
         const data = bytes instanceof Uint8Array ? bytes : new Uint8Array(bytes);
         const full = Boolean(options.full);
@@ -509,14 +517,12 @@
         }
     }
 
-    async function loadFile(file) {
-        try {
+    function loadFile(file) {
+        return pageLoads((async () => {
             const bytes = new Uint8Array(await file.arrayBuffer());
             await load(bytes, { full: page.elements.full && page.elements.full.checked, name: file.name });
             say(page.sounding ? '' : 'Click or press a key to start the sound.');
-        } catch (error) {
-            say(error.message);
-        }
+        })());
     }
 
     // The first click or key starts the sound, and one after Escape starts the song again.
@@ -544,11 +550,13 @@
         const { file, full, infoButton, report } = page.elements;
         if (file) file.addEventListener('change', () => file.files[0] && loadFile(file.files[0]));
         if (full) {
-            full.addEventListener('change', async () => {
+            full.addEventListener('change', () => {
                 if (!page.bytes) return;
                 const wasPlaying = page.player.playing;
-                await load(page.bytes, { full: full.checked });
-                if (wasPlaying && !page.player.playing) await play();
+                pageLoads((async () => {
+                    await load(page.bytes, { full: full.checked });
+                    if (wasPlaying && !page.player.playing) await play();
+                })());
             });
         }
         if (infoButton && report) {
@@ -577,14 +585,12 @@
         window.addEventListener('resize', fitScreen);
         const wanted = new URLSearchParams(location.search).get('song');
         if (wanted) {
-            fetch(wanted)
-                .then((r) => {
-                    if (!r.ok) throw new Error(`cannot fetch ${wanted}: ${r.status}`);
-                    return r.arrayBuffer();
-                })
-                .then((bytes) => load(bytes, { full: full && full.checked, name: wanted }))
-                .then(() => say('Click or press a key to start the sound.'))
-                .catch((error) => say(error.message));
+            pageLoads((async () => {
+                const response = await fetch(wanted);
+                if (!response.ok) throw new Error(`cannot fetch ${wanted}: ${response.status}`);
+                await load(await response.arrayBuffer(), { full: full && full.checked, name: wanted });
+                say('Click or press a key to start the sound.');
+            })());
         } else {
             say('Choose an XM song, or drop one on the page.');
         }
@@ -601,6 +607,9 @@
         status,
         info,
         key,
+        // Resolves once the song that the page itself is loading (picked, dropped, linked, or the
+        // replay switched) has loaded or been refused.
+        settled: () => pageLoad,
         // How the sound goes: frames the worklet has played, frames of silence where it ran dry,
         // and the time from play() to the first sound heard (ms).
         audio: () => ({

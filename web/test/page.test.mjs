@@ -109,6 +109,17 @@ describe('render', () => {
     }
 });
 
+test('the switch on the page chooses the complete replay', async () => {
+    const file = writeSong('song.xm', song);
+    assert.equal(await load(song, false), null);
+    await page.check('#korvan-full'); // the song opens again with the other replay
+    await page.evaluate(() => window.korvan.settled());
+    assertSameSound(await pageRender(2), await programRender(file, ['--full', '--seconds', '2']));
+    await page.uncheck('#korvan-full');
+    await page.evaluate(() => window.korvan.settled());
+    assertSameSound(await pageRender(2), await programRender(file, ['--seconds', '2']));
+});
+
 describe('songs it cannot open', () => {
     // The program's own first line of output for each, and the page plays on afterwards.
     const cases = [
@@ -197,14 +208,16 @@ function terminalCells(lines) {
     return cells;
 }
 
-// The colours each cell of the page's canvas shows, as terminal colour numbers: the text mode's
+// Each cell of the page's canvas: its character, and the colours it shows as terminal colour
+// numbers: the text mode's
 // colour numbers (blue 1, green 2, cyan 3, red 4 ...) by the VGA's colours, then the terminal's
 // order (red 1, green 2, yellow 3, blue 4 ...).
 async function pageCellColours() {
     const vga = [0x000000, 0x0000aa, 0x00aa00, 0x00aaaa, 0xaa0000, 0xaa00aa, 0xaa5500, 0xaaaaaa,
         0x555555, 0x5555ff, 0x55ff55, 0x55ffff, 0xff5555, 0xff55ff, 0xffff55, 0xffffff];
     const terminalOrder = [0, 4, 2, 6, 1, 5, 3, 7];
-    const rgb = await page.evaluate(() => {
+    const { text, rgb } = await page.evaluate(() => {
+        const lines = window.korvan.screenText(); // the picture that the canvas shows now
         const canvas = document.getElementById('korvan-screen');
         const w = canvas.width / 80;
         const h = canvas.height / 25;
@@ -222,11 +235,14 @@ async function pageCellColours() {
                 cells.push([...seen]);
             }
         }
-        return cells;
+        return { text: lines, rgb: cells };
     });
-    return rgb.map((colours) => colours.map((c) => {
-        const index = vga.indexOf(c);
-        return index < 0 ? -1 : terminalOrder[index & 7] + (index & 8);
+    return rgb.map((colours, cell) => ({
+        ch: [...text[Math.floor(cell / 80)]][cell % 80],
+        colours: colours.map((c) => {
+            const index = vga.indexOf(c);
+            return index < 0 ? -1 : terminalOrder[index & 7] + (index & 8);
+        }),
     }));
 }
 
@@ -260,6 +276,10 @@ describe('playing', () => {
         assert.ok(Math.abs(Number(shown.split(':')[1]) - rowsHeard) <= 4,
             `row ${shown} after ${rowsHeard} rows of sound`);
 
+        await page.keyboard.press('-');
+        await page.keyboard.press('-');
+        await page.keyboard.press('+');
+        assert.equal((await page.evaluate(() => window.korvan.status())).masterVolume, 230);
         await page.keyboard.press('v');
         await page.waitForFunction(() => /Pat\/Trk:▌\[1 /.test(window.korvan.screenText()[4]),
             null, { timeout: 3000 });
@@ -313,18 +333,23 @@ describe('playing', () => {
             }
             assert.ok(compared >= 10, `only ${compared} positions seen in both`);
 
-            // The colours do not move with the song: each cell of the page shows the colours that
-            // the terminal gives it, the background alone where the glyph leaves it all, the
-            // foreground alone where it covers it all.
+            // The colours of a cell do not move with the song: where the page and the terminal
+            // show the same character, the page shows the colours that the terminal gives it, the
+            // background alone where the glyph leaves it all, the foreground alone where it
+            // covers it all.
+            let sameCharacters = 0;
             for (let cell = 0; cell < 80 * 25; ++cell) {
                 const { ch, fg, bg } = coloured[Math.floor(cell / 80)][cell % 80];
-                const shown = colours[cell];
+                if (colours[cell].ch !== ch) continue;
+                ++sameCharacters;
+                const shown = colours[cell].colours;
                 const where = `cell ${cell % 80},${Math.floor(cell / 80)} '${ch}'`;
                 assert.ok(shown.length >= 1 && shown.length <= 2, `${where}: ${shown}`);
                 for (const c of shown) assert.ok(c === fg || c === bg, `${where}: ${shown} against ${fg} on ${bg}`);
                 if (ch === ' ') assert.deepEqual(shown, [bg], where);
                 if (ch === '█') assert.deepEqual(shown, [fg], where);
             }
+            assert.ok(sameCharacters > 1800, `${sameCharacters} cells alike`);
         } finally {
             tmux('kill-server');
         }
