@@ -72,7 +72,9 @@ const opened = Date.now();
 await page.goto(`${server.url}?song=song.xm`);
 await page.waitForFunction(() => /Click/.test(document.getElementById('korvan-message').textContent));
 const ready = Date.now() - opened;
-// The page waiting for its click: the browser's processor time over five seconds.
+// The page waiting for its click, once it has settled: the browser's processor time over five
+// seconds.
+await new Promise((r) => setTimeout(r, 3000));
 let before = browserCpuSeconds();
 await new Promise((r) => setTimeout(r, 5000));
 const idle = browserCpuSeconds() - before;
@@ -96,13 +98,18 @@ for (const full of [false, true]) {
         await window.korvan.load(Uint8Array.from(atob(bytes), (c) => c.charCodeAt(0)), { full: isFull });
     }, [song.toString('base64'), full]);
     await page.evaluate((s) => window.korvan.render(s), 1); // compiled and warm
-    const inBrowser = await page.evaluate(async (s) => {
-        const start = performance.now();
-        await window.korvan.render(s);
-        return (performance.now() - start) / 1000;
-    }, seconds);
-    const native = programSeconds([songPath, '--render', join(scratch, 'out.wav'), '--seconds',
-        String(seconds), ...(full ? ['--full'] : [])]);
+    // The best of three of each, taken in turns, so that a busy machine costs both alike.
+    let inBrowser = Infinity;
+    let native = Infinity;
+    for (let round = 0; round < 3; ++round) {
+        inBrowser = Math.min(inBrowser, await page.evaluate(async (s) => {
+            const start = performance.now();
+            await window.korvan.render(s);
+            return (performance.now() - start) / 1000;
+        }, seconds));
+        native = Math.min(native, programSeconds([songPath, '--render', join(scratch, 'out.wav'),
+            '--seconds', String(seconds), ...(full ? ['--full'] : [])]));
+    }
     console.log(`render of ${seconds} s${full ? ' (--full)' : ''}: browser ${inBrowser.toFixed(3)} s ` +
                 `(${(seconds / inBrowser).toFixed(0)}x real time), program ${native.toFixed(3)} s ` +
                 `(${(seconds / native).toFixed(0)}x)`);
