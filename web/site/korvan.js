@@ -230,15 +230,24 @@
             return lines;
         }
 
-        // The largest size that fits `width` CSS pixels and is a whole multiple of the canvas's
-        // pixels on the device, so that every glyph pixel covers the same number of them.
+        // The largest size that fits `width` CSS pixels and gives every glyph pixel a whole
+        // number of the device's pixels; of those, one whose CSS size the layout holds exactly
+        // (in 64ths of a pixel), so that nothing is resampled.
         fit(width) {
             const ratio = window.devicePixelRatio || 1;
-            const deviceWidth = width * ratio;
-            let scale = Math.floor((deviceWidth / this.canvas.width) * this.unit) / this.unit;
-            if (scale < 1 / this.unit) scale = 1 / this.unit;
-            this.canvas.style.width = `${(this.canvas.width * scale) / ratio}px`;
-            this.canvas.style.height = `${(this.canvas.height * scale) / ratio}px`;
+            const across = this.canvas.width / this.unit; // glyph pixels
+            const down = this.canvas.height / this.unit;
+            const exact = (css) => Math.abs(css * 64 - Math.round(css * 64)) < 1e-6;
+            const most = Math.max(1, Math.floor((width * ratio) / across));
+            let chosen = most;
+            for (let k = most; k >= 1; --k) {
+                if (exact((across * k) / ratio) && exact((down * k) / ratio)) {
+                    chosen = k;
+                    break;
+                }
+            }
+            this.canvas.style.width = `${(across * chosen) / ratio}px`;
+            this.canvas.style.height = `${(down * chosen) / ratio}px`;
         }
     }
 
@@ -536,6 +545,8 @@
         return true;
     }
 
+    const modifierKeys = new Set(['Shift', 'Control', 'Alt', 'AltGraph', 'Meta', 'CapsLock']);
+
     function attachPage() {
         const $ = (id) => document.getElementById(id);
         page.elements = {
@@ -580,7 +591,10 @@
             if (event.target.closest && event.target.closest('input, button')) return;
             if (event.key === 'Escape' && page.stopped) return;
             if (await startSoundOnce()) return;
+            // Letters, signs and Escape are the keys; on the information screen any key is, as a
+            // terminal sends a cursor or function key too (a modifier alone sends nothing).
             if (event.key === 'Escape' || event.key.length === 1) key(event.key);
+            else if (page.infoShown && !modifierKeys.has(event.key)) key(event.key);
         });
         window.addEventListener('resize', fitScreen);
         const wanted = new URLSearchParams(location.search).get('song');

@@ -285,7 +285,12 @@ describe('playing', () => {
             null, { timeout: 3000 });
         await page.keyboard.press('i');
         assert.ok((await page.evaluate(() => window.korvan.screenText()))[22].includes('i N F O'));
+        await page.keyboard.press('Shift'); // no key alone
+        assert.ok((await page.evaluate(() => window.korvan.screenText()))[22].includes('i N F O'));
         await page.keyboard.press('Escape'); // any key returns, Escape too, and plays on
+        assert.ok((await page.evaluate(() => window.korvan.screenText()))[22].includes('STATUS: Playing'));
+        await page.keyboard.press('i');
+        await page.keyboard.press('ArrowUp');
         assert.ok((await page.evaluate(() => window.korvan.screenText()))[22].includes('STATUS: Playing'));
         await page.keyboard.press('o');
         assert.match(await page.textContent('#korvan-message'), /no shell/);
@@ -364,6 +369,29 @@ test('the song report is the program\'s --info', async () => {
     const report = await page.evaluate(() => window.korvan.info());
     assert.match(report, /korvan demo/);
     assert.equal(report, expected.stdout);
+});
+
+test('the screen is scaled by whole device pixels', async () => {
+    for (const [width, ratio] of [[1400, 1], [1000, 1.25], [700, 2], [1000, 3]]) {
+        const other = await browser.newPage({ viewport: { width, height: 900 }, deviceScaleFactor: ratio });
+        try {
+            await other.goto(server.url);
+            await other.evaluate(async (d) => {
+                await window.korvan.load(Uint8Array.from(atob(d), (c) => c.charCodeAt(0)));
+            }, song.toString('base64'));
+            const { css, pixels } = await other.evaluate(() => {
+                const canvas = document.getElementById('korvan-screen');
+                return { css: canvas.getBoundingClientRect().width, pixels: canvas.width };
+            });
+            // Every glyph pixel covers a whole number of device pixels, and the screen fits.
+            const perUnit = (css * ratio) / (pixels / 2);
+            assert.ok(Math.abs(perUnit - Math.round(perUnit)) < 1e-6 && perUnit >= 1,
+                `${css} CSS pixels at ${ratio}: ${perUnit} device pixels a glyph pixel`);
+            assert.ok(css <= width, `${css} CSS pixels in a page ${width} wide`);
+        } finally {
+            await other.close();
+        }
+    }
 });
 
 describe('a song comes', () => {
