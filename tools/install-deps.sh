@@ -5,9 +5,16 @@
 #   build: everything that `make build` builds, tests and benchmarks included
 #   test:  build, and what the tests run (tmux, a sound server, sox, man, the packaging tools, and
 #          the web page's build and browser)
-#   deb:   build, and what `make deb` needs
+#   deb:   run, and what `make deb` needs (korvan, brix and the package; no tests)
 #   web:   what `make web` needs: Emscripten, and Chromium with the tests' npm packages
 set -euo pipefail
+
+# With --list before the set: prints the set's packages, one a line, and installs nothing.
+list=false
+if [[ "${1:-}" == --list ]]; then
+    list=true
+    shift
+fi
 
 # brix's PNG and colour libraries are among what configuring needs.
 run_pkgs=(cmake g++ ninja-build pkg-config make
@@ -25,7 +32,7 @@ case "${1:-build}" in
     run) ;;
     build) want+=("${build_pkgs[@]}") ;;
     test) want+=("${build_pkgs[@]}" "${test_pkgs[@]}" "${web_pkgs[@]}") ;;
-    deb) want+=("${build_pkgs[@]}" "${deb_pkgs[@]}") ;;
+    deb) want+=("${deb_pkgs[@]}") ;;
     bench) want+=("${build_pkgs[@]}" "${test_pkgs[@]}" "${bench_pkgs[@]}") ;;
     fuzz) want+=("${build_pkgs[@]}" "${fuzz_pkgs[@]}") ;;
     web) want=("${web_pkgs[@]}") ;;
@@ -33,6 +40,10 @@ case "${1:-build}" in
                 "${web_pkgs[@]}") ;;
     *) echo "usage: $0 [run|build|test|deb|bench|fuzz|web|all]" >&2; exit 2 ;;
 esac
+if $list; then
+    printf '%s\n' "${want[@]}"
+    exit 0
+fi
 needs_web=false
 [[ " ${want[*]} " == *" emscripten "* ]] && needs_web=true
 
