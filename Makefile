@@ -1,6 +1,6 @@
 # Everything from a fresh machine: `make run` plays the demo song, `make test` runs every test.
 .PHONY: all deps build configure run build-korvan test test-plain test-asan test-tsan install deb \
-        bench fuzz format clean check-new-machine
+        bench fuzz format clean check-new-machine web
 
 CMAKE_FLAGS := -G Ninja -DWERROR=ON
 JOBS := $(shell nproc)
@@ -36,7 +36,8 @@ build-korvan:
 # interrupt shares with the foreground under ThreadSanitizer.
 test: test-plain test-asan test-tsan
 
-test-plain: build
+# The web page's tests compare it with the korvan program, so they run here, with the site built.
+test-plain: build web
 	cd build && ctest -j $(JOBS) --output-on-failure
 
 build-asan/build.ninja:
@@ -89,6 +90,18 @@ fuzz:
 	$(MAKE) build-fuzz/build.ninja
 	cmake --build build-fuzz -j $(JOBS)
 
+# The page: the engine compiled with Debian's Emscripten, and the page's files, a static site in
+# build-web/site. Emscripten's optimiser needs Debian's JavaScript packages on NODE_PATH.
+EMSCRIPTEN_ENV := NODE_PATH=/usr/share/nodejs
+
+build-web/build.ninja:
+	$(EMSCRIPTEN_ENV) emcmake cmake -S . -B build-web $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Release
+
+web:
+	@tools/install-deps.sh web
+	@$(MAKE) --no-print-directory build-web/build.ninja
+	$(EMSCRIPTEN_ENV) cmake --build build-web -j $(JOBS)
+
 # As root: `make run` and the configure step of `make test` with nothing installed but what a new
 # machine ships and their package sets add (the other packages hidden in a mount namespace).
 check-new-machine: deps
@@ -98,4 +111,4 @@ format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 clean:
-	rm -rf build build-asan build-tsan build-release build-fuzz
+	rm -rf build build-asan build-tsan build-release build-fuzz build-web
