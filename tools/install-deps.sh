@@ -1,39 +1,74 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build and the tests need; does nothing when all are present.
-# Usage: tools/install-deps.sh [run|build|test|deb|bench|fuzz|all]
+# Usage: tools/install-deps.sh [run|build|test|deb|bench|fuzz|web|all]
 #   run:   configuring the project and building korvan (what `make run` needs)
 #   build: everything that `make build` builds, tests and benchmarks included
-#   test:  build, and what the tests run (tmux, a sound server, sox, man, the packaging tools)
-#   deb:   build, and what `make deb` needs
+#   test:  build, and what the tests run (tmux, a sound server, sox, man, the packaging tools, and
+#          the web page's build and browser)
+#   deb:   run, and what `make deb` needs (korvan, brix and the package; no tests)
+#   web:   what `make web` needs: Emscripten, and Chromium with the tests' npm packages
 set -euo pipefail
+
+# With --list before the set: prints the set's packages, one a line, and installs nothing.
+list=false
+if [[ "${1:-}" == --list ]]; then
+    list=true
+    shift
+fi
 
 # brix's PNG and colour libraries are among what configuring needs.
 run_pkgs=(cmake g++ ninja-build pkg-config make
           libsdl2-dev libsndfile1-dev libncurses-dev libpng-dev libimagequant-dev)
 build_pkgs=(libgif-dev libgtest-dev libgmock-dev libbenchmark-dev)
-test_pkgs=(tmux pulseaudio sox man-db dpkg-dev python3-pil)
+test_pkgs=(tmux pulseaudio sox man-db dpkg-dev python3-pil netpbm)
 deb_pkgs=(dpkg-dev)
-bench_pkgs=(xmp openmpt123 valgrind imagemagick giflib-tools hyperfine pngcheck netpbm python3-numpy)
+bench_pkgs=(xmp openmpt123 valgrind imagemagick giflib-tools hyperfine pngcheck python3-numpy)
 fuzz_pkgs=(clang libclang-rt-dev)
+# Emscripten's optimiser finds its JavaScript packages under NODE_PATH=/usr/share/nodejs.
+web_pkgs=(emscripten chromium nodejs)
 
 want=("${run_pkgs[@]}")
 case "${1:-build}" in
     run) ;;
     build) want+=("${build_pkgs[@]}") ;;
-    test) want+=("${build_pkgs[@]}" "${test_pkgs[@]}") ;;
-    deb) want+=("${build_pkgs[@]}" "${deb_pkgs[@]}") ;;
+    test) want+=("${build_pkgs[@]}" "${test_pkgs[@]}" "${web_pkgs[@]}") ;;
+    deb) want+=("${deb_pkgs[@]}") ;;
     bench) want+=("${build_pkgs[@]}" "${test_pkgs[@]}" "${bench_pkgs[@]}") ;;
     fuzz) want+=("${build_pkgs[@]}" "${fuzz_pkgs[@]}") ;;
-    all) want+=("${build_pkgs[@]}" "${test_pkgs[@]}" "${bench_pkgs[@]}" "${fuzz_pkgs[@]}") ;;
-    *) echo "usage: $0 [run|build|test|deb|bench|fuzz|all]" >&2; exit 2 ;;
+    web) want=("${web_pkgs[@]}") ;;
+    all) want+=("${build_pkgs[@]}" "${test_pkgs[@]}" "${bench_pkgs[@]}" "${fuzz_pkgs[@]}"
+                "${web_pkgs[@]}") ;;
+    *) echo "usage: $0 [run|build|test|deb|bench|fuzz|web|all]" >&2; exit 2 ;;
 esac
+if $list; then
+    printf '%s\n' "${want[@]}"
+    exit 0
+fi
+needs_web=false
+[[ " ${want[*]} " == *" emscripten "* ]] && needs_web=true
+
+# The browser tests' npm packages, exactly as package-lock.json pins them (no browser download:
+# they drive the system's Chromium).
+install_web_tests() {
+    local dir
+    dir="$(cd "$(dirname "$0")/.." && pwd)/web/test"
+    [[ -d "$dir/node_modules/playwright-core" ]] && return 0
+    (cd "$dir" && npm ci --no-audit --no-fund </dev/null)
+}
 
 missing=()
 for p in "${want[@]}"; do
     status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
     [[ "$status" == "install ok installed" ]] || missing+=("$p")
 done
-[[ ${#missing[@]} -eq 0 ]] && exit 0
+# Node's own packaging may bring npm with it; otherwise Debian's.
+if $needs_web && ! command -v npm >/dev/null; then
+    missing+=(npm)
+fi
+if [[ ${#missing[@]} -eq 0 ]]; then
+    if $needs_web; then install_web_tests; fi
+    exit 0
+fi
 
 echo "Installing: ${missing[*]}"
 as_root=()
@@ -46,3 +81,4 @@ if ! "${as_root[@]}" apt-get install -y --no-install-recommends "${missing[@]}" 
     "${as_root[@]}" apt-get update </dev/null
     "${as_root[@]}" apt-get install -y --no-install-recommends "${missing[@]}" </dev/null
 fi
+if $needs_web; then install_web_tests; fi
