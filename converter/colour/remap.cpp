@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "converter/colour/nearest.h"
+#include "converter/colour/seen_nearest.h"
 
 namespace brix {
 
@@ -43,11 +44,11 @@ Lab lab_of(const std::uint8_t* pixel) {
 
 void remap_stretch(const std::uint8_t* rgb, std::size_t count, const RemapTarget& target,
                    std::uint8_t* out) {
-    NearestColour nearest(target.rgb, target.count, target.first);
+    SeenNearest nearest(target.rgb, target.count, target.first);
     ColourCache<std::uint8_t> cache;
     for (std::size_t i = 0; i < count; ++i, rgb += 3) {
         auto [slot, hit] = cache.at(rgb);
-        if (!hit) slot->value = static_cast<std::uint8_t>(nearest.find(lab_of(rgb)));
+        if (!hit) slot->value = static_cast<std::uint8_t>(nearest.find(rgb));
         out[i] = slot->value;
     }
 }
