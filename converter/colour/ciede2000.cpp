@@ -4,6 +4,8 @@
 #include <array>
 #include <cmath>
 
+#include "converter/colour/oklab.h"
+
 namespace brix {
 
 namespace {
@@ -107,6 +109,26 @@ double ciede2000(const Cielab& p, const Cielab& q) {
 Ciede2000Colour ciede2000_colour(const Cielab& colour) {
     return {static_cast<float>(colour.l), static_cast<float>(colour.a),
             static_cast<float>(colour.b), static_cast<float>(std::hypot(colour.a, colour.b))};
+}
+
+Ciede2000Colour ciede2000_colour_of_linear(float r, float g, float b) {
+    float x = (0.4124564f * r + 0.3575761f * g + 0.1804375f * b) * (1 / 0.95047f);
+    float y = 0.2126729f * r + 0.7151522f * g + 0.0721750f * b;
+    float z = (0.0193339f * r + 0.1191920f * g + 0.9503041f * b) * (1 / 1.08883f);
+    auto f = [](float t) {
+        return t > 216.0f / 24389 ? cube_root(t) : (24389.0f / 27 * t + 16) / 116;
+    };
+    float fy = f(y);
+    float a = 500 * (f(x) - fy), bb = 200 * (fy - f(z));
+    return {116 * fy - 16, a, bb, std::sqrt(a * a + bb * bb)};
+}
+
+Ciede2000Colour ciede2000_colour(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+    Ciede2000Colour c =
+        ciede2000_colour_of_linear(linear_light(red), linear_light(green), linear_light(blue));
+    // A grey has no hue: rounding in the sums must not give it one at random.
+    if (red == green && green == blue) c.a = c.b = c.chroma = 0;
+    return c;
 }
 
 // The same terms as `ciede2000`, reached without angles where a vector does: the hues as unit

@@ -23,6 +23,10 @@ struct Ciede2000Colour {
     float chroma = 0; // of a and b as they are
 };
 Ciede2000Colour ciede2000_colour(const Cielab& colour);
+// An 8-bit sRGB colour's, worked out in single precision throughout; and the same from linear
+// light (which may lie outside 0 to 1).
+Ciede2000Colour ciede2000_colour(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
+Ciede2000Colour ciede2000_colour_of_linear(float red, float green, float blue);
 float ciede2000_squared(const Ciede2000Colour& p, const Ciede2000Colour& q);
 
 } // namespace brix

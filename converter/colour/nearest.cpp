@@ -165,9 +165,8 @@ std::vector<Point> oklab_points(const std::uint8_t* rgb, int count) {
 std::vector<Point> cielab_points(const std::uint8_t* rgb, int count) {
     std::vector<Point> points;
     for (int i = 0; i < count; ++i, rgb += 3) {
-        Cielab c = cielab_from_srgb(rgb[0], rgb[1], rgb[2]);
-        points.push_back(
-            {static_cast<float>(c.l), static_cast<float>(c.a), static_cast<float>(c.b)});
+        Ciede2000Colour c = ciede2000_colour(rgb[0], rgb[1], rgb[2]);
+        points.push_back({c.l, c.a, c.b});
     }
     return points;
 }

@@ -1,6 +1,7 @@
 #include "converter/colour/remap.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <system_error>
 #include <thread>
@@ -126,7 +127,9 @@ private:
 // flat areas of a colour the palette has stay flat instead of being sprinkled with its
 // neighbours.
 void remap_dithered(const std::uint8_t* rgb, std::size_t width, std::size_t height,
-                    const RemapTarget& target, NearestColour& nearest, std::uint8_t* out) {
+                    const RemapTarget& target, std::uint8_t* out) {
+    NearestColour in_oklab(target.rgb, target.count, target.first);
+    SeenNearest nearest(target.rgb, target.count, target.first);
     ColourCache<Lab> cache;
     const EntriesByVgaColour as_is(target);
     // The error carried to this row and to the next, with a spare pixel at either end.
@@ -145,14 +148,15 @@ void remap_dithered(const std::uint8_t* rgb, std::size_t width, std::size_t heig
             if (!hit) slot->value = lab_of(rgb + 3 * at);
             const Lab& source = slot->value;
             const Lab& carried = here[x + 1];
-            // Kept inside the colours a screen can show, so a palette that lacks a colour does
-            // not pile up error without end.
-            Lab wanted{clamp(source.l + carried.l, 0.0f, 1.0f),
-                       clamp(source.a + carried.a, -0.4f, 0.4f),
-                       clamp(source.b + carried.b, -0.4f, 0.4f)};
-            int index = nearest.find(wanted);
+            // Kept inside the colours a screen can show (each linear component 0 to 1), so a
+            // palette that lacks a colour does not pile up error without end.
+            std::array<float, 3> linear = linear_from_oklab(
+                {source.l + carried.l, source.a + carried.a, source.b + carried.b});
+            for (float& v : linear) v = clamp(v, 0.0f, 1.0f);
+            const Lab wanted = oklab_from_linear(linear[0], linear[1], linear[2]);
+            int index = nearest.find(wanted, linear);
             out[at] = static_cast<std::uint8_t>(index);
-            const Lab& shown = nearest.lab(index);
+            const Lab shown = in_oklab.lab(index);
             Lab error{wanted.l - shown.l, wanted.a - shown.a, wanted.b - shown.b};
             auto spread = [](Lab& to, const Lab& e, float share) {
                 to.l += e.l * share;
@@ -161,10 +165,14 @@ void remap_dithered(const std::uint8_t* rgb, std::size_t width, std::size_t heig
             };
             std::size_t ahead = backwards ? x : x + 2;  // next pixel in this row
             std::size_t behind = backwards ? x + 2 : x; // pixel below, on the side already done
-            spread(here[ahead], error, 7.0f / 16);
-            spread(below[behind], error, 3.0f / 16);
-            spread(below[x + 1], error, 5.0f / 16);
-            spread(below[ahead], error, 1.0f / 16);
+            // Floyd and Steinberg's shares, of 7/8 of the error: the eighth dropped keeps the
+            // noise of a palette far from the picture's colours from building up, and is too
+            // little to move the average of an area noticeably.
+            constexpr float kept = 7.0f / 8;
+            spread(here[ahead], error, kept * 7 / 16);
+            spread(below[behind], error, kept * 3 / 16);
+            spread(below[x + 1], error, kept * 5 / 16);
+            spread(below[ahead], error, kept * 1 / 16);
         }
         std::swap(here, below);
     }
@@ -175,8 +183,7 @@ void remap_dithered(const std::uint8_t* rgb, std::size_t width, std::size_t heig
 void remap(const std::uint8_t* rgb, std::size_t width, std::size_t height,
            const RemapTarget& target, bool dither, std::uint8_t* out) {
     if (dither) {
-        NearestColour nearest(target.rgb, target.count, target.first);
-        remap_dithered(rgb, width, height, target, nearest, out);
+        remap_dithered(rgb, width, height, target, out);
     } else {
         remap_plain(rgb, width * height, target, out);
     }

@@ -21,9 +21,13 @@ public:
     SeenNearest(const std::uint8_t* rgb, int count, int first);
 
     int find(const std::uint8_t* rgb);
+    // For a colour between the screen's, such as the dithering asks for, given in Oklab and as
+    // linear light: of the entries nearest in Oklab and in CIE L*a*b*.
+    int find(const Lab& colour, const std::array<float, 3>& linear);
 
 private:
-    static constexpr int per_space = 4;
+    int choose(const Ciede2000Colour& colour, const int* candidates, int count) const;
+    static constexpr int per_space = 2;
     NearestPoints oklab_, cielab_, rgb_;
     std::vector<Ciede2000Colour> entries_;
 };
