@@ -142,8 +142,14 @@ float ciede2000_squared(const Ciede2000Colour& p, const Ciede2000Colour& q) {
     float d_hue = 0;
     // Directions of the two hues; a colour without chroma has none and leaves the other's.
     float u1 = 0, v1 = 0, u2 = 0, v2 = 0;
-    if (c1 > 0) u1 = a1 / c1, v1 = p.b / c1;
-    if (c2 > 0) u2 = a2 / c2, v2 = q.b / c2;
+    if (c1 > 0) {
+        const float inverse = 1 / c1;
+        u1 = a1 * inverse, v1 = p.b * inverse;
+    }
+    if (c2 > 0) {
+        const float inverse = 1 / c2;
+        u2 = a2 * inverse, v2 = q.b * inverse;
+    }
     if (c1 > 0 && c2 > 0) {
         // 2 sin(half the hue angle) is the distance between the unit vectors.
         float du = u2 - u1, dv = v2 - v1;
@@ -153,8 +159,9 @@ float ciede2000_squared(const Ciede2000Colour& p, const Ciede2000Colour& q) {
     float cos_h = u1 + u2, sin_h = v1 + v2;
     float length = std::sqrt(cos_h * cos_h + sin_h * sin_h);
     if (length > 1e-6f) {
-        cos_h /= length;
-        sin_h /= length;
+        const float inverse = 1 / length;
+        cos_h *= inverse;
+        sin_h *= inverse;
     } else if (c1 > 0 && c2 > 0) {
         // Opposite hues: the CIE's rule decides which of the two halfway directions.
         double h1 = hue_of(p.b, a1), h2 = hue_of(q.b, a2);
