@@ -9,7 +9,9 @@ if(TARGET brix)
     install(TARGETS brix RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
 install(FILES man/korvan.1 man/brix.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES README.md DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${KORVAN_PACKAGE_NAME})
+install(FILES README.md LICENSE DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${KORVAN_PACKAGE_NAME})
+# Which licence each installed file is under, in Debian's machine-readable form.
+install(FILES packaging/copyright DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${KORVAN_PACKAGE_NAME})
 install(FILES packaging/completion/korvan packaging/completion/brix
         DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/bash-completion/completions)
 
@@ -27,6 +29,7 @@ set(CPACK_PACKAGE_DESCRIPTION
     "80x25 text status screen, or renders them into WAV or FLAC files. brix converts GIF, LBM,\n"
     "PCX, TGA and PNG images into headerless 8-bit RAW files and 6-bit VGA palettes, reducing\n"
     "true colour to 256 colours on request.")
+set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION sound)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)

@@ -18,7 +18,8 @@ fail() {
 DESTDIR="$scratch/root" cmake --install "$build" --prefix /usr >/dev/null
 root="$scratch/root/usr"
 for f in bin/korvan bin/brix share/man/man1/korvan.1 share/man/man1/brix.1 \
-    share/doc/korvan-brix/README.md share/bash-completion/completions/korvan \
+    share/doc/korvan-brix/README.md share/doc/korvan-brix/LICENSE \
+    share/doc/korvan-brix/copyright share/bash-completion/completions/korvan \
     share/bash-completion/completions/brix; do
     [[ -f "$root/$f" ]] || fail "$f was not installed"
 done
