@@ -110,6 +110,24 @@ int NearestPoints::nearest(const Point& p) {
 int NearestPoints::find(const Point& p, int* entries) {
     std::size_t count = 0;
     const Candidate* candidates = candidates_for(p, count);
+    if (k_ == 2 && count >= 2) {
+        // The two nearest, without a branch: which candidate is nearer is as good as random to
+        // the processor. Ties keep the candidate met first, the lower index.
+        float d0 = std::numeric_limits<float>::infinity(), d1 = d0;
+        int i0 = 0, i1 = 0;
+        for (std::size_t i = 0; i < count; ++i) {
+            const float d = distance2(candidates[i].point, p);
+            const int index = candidates[i].index;
+            const bool first = d < d0, second = d < d1;
+            i1 = first ? i0 : second ? index : i1;
+            d1 = first ? d0 : second ? d : d1;
+            i0 = first ? index : i0;
+            d0 = first ? d : d0;
+        }
+        entries[0] = i0;
+        entries[1] = i1;
+        return 2;
+    }
     float distances[most];
     int found = 0;
     // Kept in order, nearest first; a candidate equally near as one kept comes after it.
