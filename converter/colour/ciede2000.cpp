@@ -53,12 +53,31 @@ Real chroma_weight(Real mean_chroma) {
     return std::sqrt(c7 / (c7 + static_cast<Real>(twenty_five_to_7)));
 }
 
-// arctan(x) for |x| <= 1 to within 1e-5 (Abramowitz and Stegun 4.4.49).
-float arctan_unit(float x) {
-    float x2 = x * x;
-    return x * (0.9998660f +
-                x2 * (-0.3302995f + x2 * (0.1801410f + x2 * (-0.0851330f + x2 * 0.0208351f))));
-}
+// The turn of the blue hues, -sin(2 x 30 exp(-((h - 275) / 25)^2) degrees), as a function of
+// sin(h - 275) for hues within 90 degrees of 275 (beyond, the turn is below 1e-4 degrees):
+// a table, read between its points, to well within 1e-4.
+class BlueTurn {
+public:
+    BlueTurn() {
+        for (int i = 0; i <= steps; ++i) {
+            double angle = std::asin(2.0 * i / steps - 1) * (180 / pi);
+            double turn = 30 * std::exp(-(angle / 25) * (angle / 25));
+            table_[static_cast<std::size_t>(i)] = static_cast<float>(-std::sin(radians(2 * turn)));
+        }
+    }
+    float operator()(float sine) const {
+        float at = (std::clamp(sine, -1.0f, 1.0f) + 1) * (steps / 2.0f);
+        int i = std::min(static_cast<int>(at), steps - 1);
+        float part = at - static_cast<float>(i);
+        const float* t = table_.data() + i;
+        return t[0] + (t[1] - t[0]) * part;
+    }
+
+private:
+    static constexpr int steps = 1024;
+    std::array<float, steps + 1> table_{};
+};
+const BlueTurn blue_turn;
 
 } // namespace
 
@@ -180,19 +199,11 @@ float ciede2000_squared(const Ciede2000Colour& p, const Ciede2000Colour& q) {
               0.32f * (0.9945219f * cos_3h - 0.1045285f * sin_3h) -
               0.20f * (0.4539905f * cos_4h + 0.8910065f * sin_4h);
     float c_mean = 0.5f * (c1 + c2);
-    // The turn of the blue hues, 30 exp(-((h - 275) / 25)^2) degrees: the hue's angle from 275
-    // degrees, where it matters (within 90 degrees; beyond, the turn is below 1e-4 degrees).
-    float rt = 0;
+    // The turn of the blue hues, from the hue's angle to 275 degrees; none for hues more than 90
+    // degrees away.
     float along = 0.0871557f * cos_h - 0.9961947f * sin_h; // cos and sin of h - 275
     float across = 0.0871557f * sin_h + 0.9961947f * cos_h;
-    if (along > 0) {
-        float angle = std::abs(across) <= along
-                          ? arctan_unit(across / along)
-                          : std::copysign(1.5707963f, across) - arctan_unit(along / across);
-        float off = angle * (180 / static_cast<float>(pi)) / 25;
-        float turn = 30 * std::exp(-off * off);
-        rt = -std::sin(turn * (2 * static_cast<float>(pi) / 180)) * 2 * chroma_weight(c_mean);
-    }
+    float rt = along > 0 ? blue_turn(across) * 2 * chroma_weight(c_mean) : 0.0f;
     float l50 = 0.5f * (p.l + q.l) - 50;
     l50 *= l50;
     float sl = 1 + 0.015f * l50 / std::sqrt(20 + l50);
