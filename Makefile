@@ -1,6 +1,6 @@
 # Everything from a fresh machine: `make run` plays the demo song, `make test` runs every test.
-.PHONY: all deps build configure run test test-plain test-asan test-tsan install deb bench fuzz \
-        format clean
+.PHONY: all deps build configure run build-korvan test test-plain test-asan test-tsan install deb \
+        bench fuzz format clean check-new-machine
 
 CMAKE_FLAGS := -G Ninja -DWERROR=ON
 JOBS := $(shell nproc)
@@ -11,23 +11,26 @@ all: build
 deps:
 	@tools/install-deps.sh test
 
+# A new build directory has the programs alone, so that `make run`, `make install` and `make deb`
+# need none of the packages that only the tests, tools and benchmarks use.
 build/build.ninja:
-	cmake -S . -B build $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B build $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF
 
-# Configures again: a build directory that `make run` made before the test libraries were there
-# gets its tests now.
+# The same directory with the tests, tools and benchmarks, once `deps` has installed what they need.
 configure: build/build.ninja
-	@cmake build >/dev/null
+	@cmake build -DBUILD_TESTING=ON >/dev/null
 
 build: deps configure
 	cmake --build build -j $(JOBS)
 
 # Only what playing needs: korvan (the demo song is in assets/).
-run:
+run: build-korvan
+	build/bin/korvan assets/demo.xm
+
+build-korvan:
 	@tools/install-deps.sh run
 	@$(MAKE) --no-print-directory build/build.ninja
 	cmake --build build -j $(JOBS) --target korvan
-	build/bin/korvan assets/demo.xm
 
 # Plain, then under AddressSanitizer + UndefinedBehaviorSanitizer, then the code that the timer
 # interrupt shares with the foreground under ThreadSanitizer.
@@ -64,7 +67,7 @@ install:
 # A Debian package of the same files under /usr, in build/.
 deb:
 	@tools/install-deps.sh deb
-	@$(MAKE) --no-print-directory configure
+	@$(MAKE) --no-print-directory build/build.ninja
 	cmake --build build -j $(JOBS) --target korvan brix
 	cd build && cpack -G DEB
 
@@ -85,6 +88,11 @@ fuzz:
 	@tools/install-deps.sh fuzz
 	$(MAKE) build-fuzz/build.ninja
 	cmake --build build-fuzz -j $(JOBS)
+
+# As root: `make run` and the configure step of `make test` with nothing installed but what a new
+# machine ships and their package sets add (the other packages hidden in a mount namespace).
+check-new-machine: deps
+	tools/new_machine_check.py
 
 format:
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i

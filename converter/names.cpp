@@ -15,11 +15,16 @@ void set_field(char (&field)[N], const char* from, std::size_t count) {
     field[count] = '\0';
 }
 
-void rebuild(char* name, const NameParts& parts, const char* extension) {
+bool rebuild(char* name, const NameParts& parts, const char* extension) {
+    std::size_t length = 0;
+    for (const char* part : {parts.drive, parts.directory, parts.base, extension})
+        length += std::strlen(part);
+    if (length >= name_size) return false;
     char rebuilt[name_size] = {};
     for (const char* part : {parts.drive, parts.directory, parts.base, extension})
-        std::strncat(rebuilt, part, name_size - 1 - std::strlen(rebuilt));
+        std::strcat(rebuilt, part);
     std::memcpy(name, rebuilt, name_size);
+    return true;
 }
 
 } // namespace
@@ -53,29 +58,23 @@ bool copy_name(char* buffer, const char* text) {
     return true;
 }
 
-void add_extension(char* name, const char* extension) {
+bool add_extension(char* name, const char* extension) {
     NameParts parts = split_name(name);
-    if (parts.extension[0] == '\0') rebuild(name, parts, extension);
+    return parts.extension[0] != '\0' || rebuild(name, parts, extension);
 }
 
-void replace_extension(char* name, const char* extension) {
-    rebuild(name, split_name(name), extension);
+bool replace_extension(char* name, const char* extension) {
+    return rebuild(name, split_name(name), extension);
 }
 
-void derive_output_names(const char* input_file, const char* raw_file, const char* pal_file,
+bool derive_output_names(const char* input_file, const char* raw_file, const char* pal_file,
                          char* raw_name, char* pal_name) {
     copy_name(raw_name, raw_file ? raw_file : input_file);
     copy_name(pal_name, pal_file ? pal_file : raw_name);
-    if (!raw_file) {
-        replace_extension(raw_name, ".RAW");
-        replace_extension(pal_name, ".PAL");
-    } else if (!pal_file) {
-        add_extension(raw_name, ".RAW");
-        replace_extension(pal_name, ".PAL");
-    } else {
-        add_extension(raw_name, ".RAW");
-        add_extension(pal_name, ".PAL");
-    }
+    if (!raw_file)
+        return replace_extension(raw_name, ".RAW") && replace_extension(pal_name, ".PAL");
+    if (!pal_file) return add_extension(raw_name, ".RAW") && replace_extension(pal_name, ".PAL");
+    return add_extension(raw_name, ".RAW") && add_extension(pal_name, ".PAL");
 }
 
 void upper_case(char* name) {

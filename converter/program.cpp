@@ -1,7 +1,9 @@
 #include "converter/program.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -13,11 +15,12 @@
 #include "converter/colour/quantise.h"
 #include "converter/colour/remap.h"
 #include "converter/names.h"
-#include "converter/output_files.h"
 #include "converter/png_writer.h"
 #include "converter/readers/pixel_buffer.h"
 #include "converter/readers/readers.h"
 #include "converter/readers/rgb_picture.h"
+#include "files/output_file.h"
+#include "files/whole_file.h"
 
 namespace brix {
 
@@ -48,7 +51,7 @@ struct Format {
 constexpr int png_format = 4;
 constexpr Format formats[] = {
     {decode_gif, "Loading GIF failed", nullptr, 0},
-    {decode_lbm, "Loading LBM failed", nullptr, 0},
+    {decode_lbm, "Loading LBM failed", decode_lbm_rgb, lbm::true_colour},
     {decode_pcx, "Loading PCX failed", decode_pcx_rgb, pcx::true_colour},
     {decode_tga, "Loading TGA failed", decode_tga_rgb, tga::true_colour},
     {decode_png, "Loading PNG failed", decode_png_rgb, png::true_colour},
@@ -64,12 +67,13 @@ void show_help() {
         "Syntax: brix input_file [raw_file[.RAW]] [pal_file[.PAL]] [options]\n\n"
         "Reads, chosen by the input's extension in any case:\n"
         "  GIF  GIF87a, GIF89a: the first image\n"
-        "  LBM  IFF PBM of 8 planes; ILBM of 1 to 8 planes, not HAM or extra half-brite (.LBM, "
-        ".IFF)\n"
+        "  LBM  IFF PBM of 8 planes; ILBM of 1 to 8 planes, extra half-brite; 24 or 32 planes\n"
+        "       and HAM6/HAM8 true colour with --colours or --palette (.LBM, .IFF)\n"
         "  PCX  256 colours; 24-bit true colour with --colours or --palette\n"
         "  TGA  uncompressed, 256 colours; 15 to 32-bit true colour with --colours or --palette\n"
         "  PNG  palette (1 to 8 bits), greyscale (up to 8 bits); true colour with --colours or "
-        "--palette\n\n"
+        "--palette\n"
+        "Standard input or a pipe with no such extension is known by its first bytes.\n\n"
         "Writes the pixels to the RAW file (one palette index a byte, no header) and the colours\n"
         "to the PAL file (256 entries of red, green, blue, 0 to 63).\n\n"
         "Options, after the file names:\n"
@@ -84,16 +88,29 @@ void show_help() {
 
 // A palette file given with --palette: exactly 768 bytes, each a VGA value 0 to 63.
 void load_palette_file(const std::string& name, std::uint8_t* palette) {
-    std::FILE* file = std::fopen(name.c_str(), "rb");
-    if (!file) fatal_error(("Reading palette file " + name + " failed").c_str());
-    std::uint8_t bytes[769];
-    std::size_t got = std::fread(bytes, 1, sizeof bytes, file);
-    std::fclose(file);
-    bool good = got == 768;
-    for (std::size_t i = 0; good && i < 768; ++i) good = bytes[i] <= 63;
+    files::WholeFile file;
+    if (!files::read_whole_file(name.c_str(), 768, &file))
+        fatal_error(("Reading palette file " + name + " failed").c_str());
+    bool good = file.bytes.size() == 768 && !file.cut;
+    for (std::size_t i = 0; good && i < 768; ++i) good = file.bytes[i] <= 63;
     if (!good)
         fatal_error(("Palette file " + name + " is not 768 bytes of values 0 to 63").c_str());
-    std::memcpy(palette, bytes, 768);
+    std::memcpy(palette, file.bytes.data(), 768);
+}
+
+// For the tests that stop the program at one of its steps and kill it there: BRIX_TEST_STOP_AT
+// names the step.
+void step(const char* name) {
+    static const char* const stop_at = std::getenv("BRIX_TEST_STOP_AT");
+    if (stop_at && std::strcmp(stop_at, name) == 0) raise(SIGSTOP);
+}
+
+// An output of the run: the data written whole into a file that appears only when committed.
+void write_output(files::OutputFile& file, const char* name, const std::uint8_t* data,
+                  std::size_t size, const char* creating, const char* writing, int status = 1) {
+    if (!file.open(name)) fatal_error(creating);
+    // A file that could not be written whole (a full disk) must not pass for a conversion.
+    if (!file.write(data, size)) fatal_error(writing, status);
 }
 
 // The 8-bit colours a VGA shows for the 6-bit palette.
@@ -158,14 +175,13 @@ void show_syntax() {
 }
 
 void fatal_error(const char* message, int status) {
-    discard_pending_outputs();
     // On a terminal the frame starts a line of its own.
     if (!at_line_start && isatty(STDOUT_FILENO)) print("\n");
     std::printf("[ERROR]: %s...\n\n", message);
     std::exit(status);
 }
 
-int convert_image(int format, const char* input, const char* raw, const char* pal,
+int convert_image(int format, ByteSource& in, const char* raw, const char* pal,
                   const Options& options) {
     if (format < 0 || format > png_format) fatal_error("Bad file format");
     std::uint8_t palette[768] = {};
@@ -177,16 +193,18 @@ int convert_image(int format, const char* input, const char* raw, const char* pa
     std::int32_t width = 0;
     std::int32_t height = 0;
     const Format& reader = formats[format];
-    int result = open_and_decode(reader.decode, input, &pixels, file_palette, &width, &height);
+    int result = in.is_open() ? reader.decode(in, &pixels, file_palette, &width, &height) : -1;
     RgbPicture picture;
     if (reader.decode_rgb && result == reader.true_colour) {
         if (!options.reduces_colours()) refuse_true_colour(format);
-        auto in = ByteSource::open_file(input);
-        result = in->is_open() ? reader.decode_rgb(*in, picture) : -1;
+        // The same input again from its start: a pipe's bytes were kept as they were read.
+        in.seek(0);
+        result = reader.decode_rgb(in, picture);
         width = picture.width;
         height = picture.height;
     }
     if (result != 1) fatal_error(reader.failure);
+    step("read");
     if (options.palette_file.empty()) std::memcpy(palette, file_palette, sizeof palette);
 
     const std::uint64_t count = pixel_count(width, height);
@@ -202,14 +220,13 @@ int convert_image(int format, const char* input, const char* raw, const char* pa
         picture.rgb.reset();
     }
 
-    OutputFile raw_file, pal_file, preview_file;
-    if (!raw_file.create(raw)) fatal_error("Creating RAW file failed");
-    // A RAW file that could not be written whole (a full disk) must not pass for a conversion.
-    if (!raw_file.write_and_close(pixels, static_cast<std::size_t>(count)))
-        fatal_error("Writing RAW file failed");
-    if (!pal_file.create(pal)) fatal_error("Creating PAL file failed");
-    if (!pal_file.write_and_close(palette, sizeof palette))
-        fatal_error("Writing PAL file failed", 255);
+    files::OutputFile raw_file, pal_file, preview_file;
+    write_output(raw_file, raw, pixels, static_cast<std::size_t>(count), "Creating RAW file failed",
+                 "Writing RAW file failed");
+    step("raw-written");
+    write_output(pal_file, pal, palette, sizeof palette, "Creating PAL file failed",
+                 "Writing PAL file failed", 255);
+    step("pal-written");
     if (!options.preview_file.empty()) {
         std::vector<std::uint8_t> colours = shown_colours(palette);
         std::vector<std::uint8_t> png =
@@ -217,16 +234,19 @@ int convert_image(int format, const char* input, const char* raw, const char* pa
                                     static_cast<std::uint32_t>(height), colours.data())
                        : std::vector<std::uint8_t>{};
         if (png.empty()) fatal_error("Making the preview failed");
-        if (!preview_file.create(options.preview_file.c_str()))
-            fatal_error("Creating preview file failed");
-        if (!preview_file.write_and_close(png.data(), png.size()))
-            fatal_error("Writing preview file failed");
+        write_output(preview_file, options.preview_file.c_str(), png.data(), png.size(),
+                     "Creating preview file failed", "Writing preview file failed");
+        step("preview-written");
     }
     std::free(pixels);
     pixels = nullptr;
+    // All the outputs or none of them: a stop asked for meanwhile waits until they are in place.
+    files::SignalsHeld held;
     if (!raw_file.commit()) fatal_error("Writing RAW file failed");
+    step("raw-committed");
     if (!pal_file.commit()) fatal_error("Writing PAL file failed", 255);
-    if (!preview_file.commit()) fatal_error("Writing preview file failed");
+    if (!options.preview_file.empty() && !preview_file.commit())
+        fatal_error("Writing preview file failed");
     return 0;
 }
 
@@ -253,8 +273,9 @@ int brix_main(int argc, char** argv) {
     for (int i = 1; i <= names; ++i)
         if (std::strlen(argv[i]) >= name_size) fatal_error("File name too long");
     copy_name(input_name, argv[1]);
-    derive_output_names(argv[1], names >= 2 ? argv[2] : nullptr, names == 3 ? argv[3] : nullptr,
-                        raw_name, pal_name);
+    if (!derive_output_names(argv[1], names >= 2 ? argv[2] : nullptr,
+                             names == 3 ? argv[3] : nullptr, raw_name, pal_name))
+        fatal_error("File name too long");
 
     // The upper-cased copy chooses the format; the file is opened by the name as typed, since
     // names are case-sensitive here.
@@ -262,8 +283,21 @@ int brix_main(int argc, char** argv) {
     std::memcpy(format_name, input_name, name_size);
     upper_case(format_name);
     int format = choose_format(format_name);
+    // Standard input, a pipe or a <(...) has a name that says nothing: its first bytes say what
+    // it is.
+    struct stat info {};
+    const bool stream =
+        (stat(input_name, &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) ||
+        std::strncmp(input_name, "/dev/", 5) == 0 || std::strncmp(input_name, "/proc/", 6) == 0;
+    if (format < 0 && !stream) fatal_error("Unknown format");
+    // Opened once: a pipe can be read only once.
+    auto in = ByteSource::open_file(input_name);
+    if (format < 0) format = recognise_format(*in);
     if (format < 0) fatal_error("Unknown format");
-    return convert_image(format, input_name, raw_name, pal_name, options);
+    // Outputs of a run that is stopped go with it, even where the file system needs names for
+    // them while they are written.
+    files::remove_unfinished_on_signals();
+    return convert_image(format, *in, raw_name, pal_name, options);
 }
 
 } // namespace brix

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "converter/options.h"
+#include "converter/readers/byte_source.h"
 
 namespace brix {
 
@@ -16,9 +17,10 @@ int brix_main(int argc, char** argv);
 // of the run stays behind.
 [[noreturn]] void fatal_error(const char* message, int status = 1);
 
-// Reads the image of `format` (0 GIF, 1 LBM, 2 PCX, 3 TGA, 4 PNG), reduces or maps its colours
-// as the options say and writes the files. Gives 0; every failure ends the program.
-int convert_image(int format, const char* input_name, const char* raw_name, const char* pal_name,
+// Reads the image of `format` (0 GIF, 1 LBM, 2 PCX, 3 TGA, 4 PNG) from the opened input (one not
+// open fails as the reader would), reduces or maps its colours as the options say and writes
+// the files. Gives 0; every failure ends the program.
+int convert_image(int format, ByteSource& input, const char* raw_name, const char* pal_name,
                   const Options& options = {});
 
 } // namespace brix

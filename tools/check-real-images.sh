@@ -3,8 +3,9 @@
 # LBM picture inside. A palette picture (PCX of 8 bits in one plane, IFF PBM, planar ILBM) must
 # convert (exit 0, a RAW of width x height bytes and a 768-byte PAL); when netpbm is installed
 # its colours are compared, pixel by pixel, with what netpbm's own decoder (pcxtoppm, ilbmtoppm)
-# makes of it. A true-colour PCX (8 bits in three planes) must be refused without options (the
-# loading message, exit 1, a hint on standard error) and convert with --colours 256 --dither;
+# makes of it. A true-colour PCX (8 bits in three planes) or ILBM (24 or 32 planes) must be
+# refused without options (the loading message, exit 1, a hint on standard error) and convert
+# with --colours 256 --dither;
 # its preview is then compared with netpbm's decoding, as the mean difference of the components
 # (at most 8 of 255). Previews are kept in $REAL_IMAGES_PREVIEWS when that is set, to look at.
 # Anything else is a failure.
@@ -70,6 +71,7 @@ while IFS= read -r -d '' file; do
         decoder=pcxtoppm
     else
         kind="IFF $(text "$file" 8 4), $(u8 "$file" 28) planes"
+        [[ $(u8 "$file" 28) == 24 || $(u8 "$file" 28) == 32 ]] && true_colour=yes
         width=$(u16be "$file" 20)
         height=$(u16be "$file" 22)
         message="Loading LBM failed"

@@ -62,6 +62,23 @@ int main(int argc, char** argv) {
                        {.form_type = "ILBM", .planes = planes, .compression = planes != 4}));
     save("mask.ilbm",
          write_lbm(few, {.form_type = "ILBM", .planes = 4, .mask_plane = true, .camg = 0x8000}));
+    Picture half_brite = noise_picture(37, 9, 6, 64);
+    half_brite.colours.resize(32 * 3);
+    save("half-brite.ilbm",
+         write_lbm(half_brite, {.form_type = "ILBM", .planes = 6, .camg = 0x80}));
+    Picture ham6 = noise_picture(37, 9, 7, 64);
+    ham6.colours.resize(16 * 3);
+    save("ham6.ilbm", write_lbm(ham6, {.form_type = "ILBM", .planes = 6, .camg = 0x800}));
+    save("ham8.ilbm",
+         write_lbm(noise_picture(37, 9, 8, 256),
+                   {.form_type = "ILBM", .planes = 8, .compression = 0, .camg = 0x800}));
+    save("colour-24.ilbm",
+         write_ilbm_rgb(29, 17, colour_picture(29, 17, 3), {.form_type = "ILBM", .planes = 24}));
+    save("colour-32.ilbm",
+         write_ilbm_rgb(29, 17, colour_picture(29, 17, 3),
+                        {.form_type = "ILBM", .planes = 32, .compression = 0, .mask_plane = true}));
+    save("colour-map.tga",
+         write_tga_rgb(29, 17, colour_picture(29, 17, 3), 24, 0x00, Bytes(48, 7)));
     save("noise.png", write_png(png_of(noise)));
     save("few-4bit-interlaced.png", write_png(png_of(few, 4), {.interlaced = true}));
     save("runs-2bit.png", write_png(png_of(runs, 4), {.idat_size = 20}));

@@ -28,10 +28,12 @@ std::unique_ptr<ByteSource> ByteSource::open_file(const char* name) {
     source->buffer_ = std::make_unique<std::uint8_t[]>(buffer_size);
     source->begin_ = source->cur_ = source->end_ = source->buffer_.get();
     struct stat info {};
-    if (fstat(fileno(source->file_), &info) == 0 && S_ISREG(info.st_mode))
+    if (fstat(fileno(source->file_), &info) == 0 && S_ISREG(info.st_mode)) {
         source->size_ = static_cast<std::uint64_t>(info.st_size);
-    else
+    } else {
         source->size_ = unknown_size; // a pipe or a device: read until it ends
+        source->keeps_all_ = true;
+    }
     return source;
 }
 
@@ -39,8 +41,21 @@ bool ByteSource::size_known() const {
     return size_ != unknown_size;
 }
 
+// Reads the next block of an input that keeps all it has read onto the end of what it keeps.
+bool ByteSource::keep_more() {
+    const std::size_t kept = kept_.size();
+    kept_.resize(kept + buffer_size);
+    std::size_t got = std::fread(kept_.data() + kept, 1, buffer_size, file_);
+    kept_.resize(kept + got);
+    begin_ = kept_.data();
+    cur_ = begin_ + kept;
+    end_ = begin_ + kept_.size();
+    return got != 0;
+}
+
 bool ByteSource::refill() {
     if (!file_) return false;
+    if (keeps_all_) return keep_more();
     buffer_offset_ += static_cast<std::uint64_t>(end_ - begin_);
     std::size_t got = std::fread(buffer_.get(), 1, buffer_size, file_);
     begin_ = cur_ = buffer_.get();
@@ -60,7 +75,7 @@ std::size_t ByteSource::read(std::uint8_t* dst, std::size_t count) {
         if (at_hand == 0) {
             if (!file_) break;
             std::size_t wanted = count - done;
-            if (wanted >= buffer_size) {
+            if (wanted >= buffer_size && !keeps_all_) {
                 // Large blocks go straight to their place, past the buffer.
                 buffer_offset_ += static_cast<std::uint64_t>(end_ - begin_);
                 begin_ = cur_ = end_ = buffer_.get();
@@ -110,6 +125,12 @@ void ByteSource::seek(std::uint64_t offset) {
     }
     if (!file_) {
         cur_ = end_;
+        return;
+    }
+    if (keeps_all_) {
+        // Beyond what is kept: read on to it.
+        cur_ = end_;
+        skip(offset - position());
         return;
     }
     if (offset > static_cast<std::uint64_t>(std::numeric_limits<long>::max()) ||

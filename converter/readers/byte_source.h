@@ -1,11 +1,14 @@
 // The input every reader takes its bytes from: a file opened for reading, or a block of memory
-// (tests, fuzzing). Reads past the end never touch memory: they report how much was there.
+// (tests, fuzzing). Reads past the end never touch memory: they report how much was there. An
+// input that cannot seek (a pipe, standard input, a device) is read once: what has been read of
+// it is kept, so that it can be gone over again from any point.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace brix {
 
@@ -49,6 +52,7 @@ public:
 private:
     int refill_and_get();
     bool refill();
+    bool keep_more();
 
     std::FILE* file_ = nullptr;
     bool is_open_ = false;
@@ -58,6 +62,8 @@ private:
     const std::uint8_t* end_ = nullptr;
     std::uint64_t buffer_offset_ = 0;
     std::uint64_t size_ = 0;
+    bool keeps_all_ = false;         // an input that cannot seek: every byte read is kept
+    std::vector<std::uint8_t> kept_; // ... here, from the first on
 };
 
 } // namespace brix

@@ -30,9 +30,13 @@ inline constexpr int cannot_open = -1;
 inline constexpr int not_form = -2;
 inline constexpr int unknown_type = -3; // FORM type neither PBM nor ILBM
 inline constexpr int no_memory = -4;
-inline constexpr int damaged = -5;     // ends before or inside its BODY; BODY before BMHD
-inline constexpr int bad_planes = -6;  // PBM of other than 8 planes, ILBM of other than 1 to 8
-inline constexpr int screen_mode = -8; // an ILBM in hold-and-modify or extra-half-brite mode
+inline constexpr int damaged = -5; // ends before or inside its BODY; BODY before BMHD
+inline constexpr int bad_planes =
+    -6; // PBM of other than 8 planes; ILBM of other than 1 to 8, 24, 32
+inline constexpr int screen_mode = -8; // hold-and-modify of other than 6 or 8 planes
+// 24 or 32 planes, or hold-and-modify: read by decode_lbm_rgb.
+inline constexpr int true_colour = -9;
+inline constexpr int palette_picture = -10; // only from decode_lbm_rgb: read by decode_lbm
 } // namespace lbm
 
 namespace pcx {
@@ -95,6 +99,7 @@ int decode_png(ByteSource& in, std::uint8_t** pixels, std::uint8_t* palette, std
 // True-colour pictures, for the inputs the readers above name true colour: the picture in 8-bit
 // red, green, blue, and the reader's own codes.
 struct RgbPicture;
+int decode_lbm_rgb(ByteSource& in, RgbPicture& picture);
 int decode_pcx_rgb(ByteSource& in, RgbPicture& picture);
 int decode_tga_rgb(ByteSource& in, RgbPicture& picture);
 int decode_png_rgb(ByteSource& in, RgbPicture& picture);
@@ -115,6 +120,11 @@ inline std::size_t read_vga_colours(ByteSource& in, std::size_t count, std::uint
     to_vga(table, got, palette);
     return got;
 }
+
+// Which reader an input's first bytes call for, by their signatures (0 GIF, 1 LBM, 2 PCX, 3 TGA,
+// 4 PNG), for an input whose name does not say; -1 when none fits. The input is left at its
+// start.
+int recognise_format(ByteSource& in);
 
 // What the readers do with a file: open it and decode it. All number "cannot open" -1.
 using Decoder = int (*)(ByteSource& in, std::uint8_t** pixels, std::uint8_t* palette,

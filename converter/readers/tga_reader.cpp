@@ -1,6 +1,7 @@
 // Truevision TGA, uncompressed and colour-mapped with 8-bit pixels, in any of the four screen
 // origins. The colour map may hold 15, 16, 24 or 32-bit entries. Uncompressed true colour of 15,
-// 16, 24 or 32 bits (alpha dropped) on request.
+// 16, 24 or 32 bits (alpha dropped) on request, with or without a colour map (which it does not
+// use).
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -159,6 +160,8 @@ int decode_tga(ByteSource& in, std::uint8_t** pixels, std::uint8_t* palette, std
         }
         return header.image_type == true_colour_image ? tga::true_colour : tga::no_pixels;
     }
+    // A true-colour picture may carry a colour map it does not use.
+    if (header.image_type == true_colour_image) return tga::true_colour;
     if (header.pixel_depth != 8) return tga::bad_depth;
     if (int result = read_colour_map(in, header, palette); result != tga::ok) return result;
     if (header.image_type == no_image_data) {
@@ -167,7 +170,6 @@ int decode_tga(ByteSource& in, std::uint8_t** pixels, std::uint8_t* palette, std
         return tga::ok;
     }
     if (header.descriptor & ~(right_to_left | top_row_first)) return tga::bad_descriptor;
-    if (header.image_type == true_colour_image) return tga::true_colour;
     if (count == 0) {
         *pixels = nullptr;
         return tga::ok;

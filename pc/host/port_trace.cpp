@@ -20,16 +20,17 @@ void append_hex(std::string& out, unsigned value, int digits) {
 
 std::unique_ptr<PortTrace> PortTrace::open(const std::string& path, std::uint16_t card_base,
                                            std::string* error) {
-    std::FILE* file = std::fopen(path.c_str(), "w");
-    if (!file) {
+    std::unique_ptr<PortTrace> trace(new PortTrace(path, card_base));
+    if (!trace->file_.open(path)) {
         if (error) *error = "cannot write " + path + ": " + std::strerror(errno);
         return nullptr;
     }
-    return std::unique_ptr<PortTrace>(new PortTrace(file, path, card_base));
+    trace->open_ = true;
+    return trace;
 }
 
-PortTrace::PortTrace(std::FILE* file, std::string path, std::uint16_t card_base)
-    : file_(file), path_(std::move(path)), base_(card_base) {
+PortTrace::PortTrace(std::string path, std::uint16_t card_base)
+    : path_(std::move(path)), base_(card_base) {
     buffer_.reserve(flush_at + 64);
 }
 
@@ -40,7 +41,7 @@ PortTrace::~PortTrace() {
 void PortTrace::record(const PortAccess& a) {
     // Only the card's two port ranges; the timer chip and the rest are the PC's own.
     unsigned offset = static_cast<std::uint16_t>(a.port - base_);
-    if (!file_ || !(offset <= 0x0F || (offset >= 0x100 && offset <= 0x10F))) return;
+    if (!open_ || !(offset <= 0x0F || (offset >= 0x100 && offset <= 0x10F))) return;
     std::uint64_t microseconds = a.time * 1000000 / TimerChip::input_clock_hz;
     char digits[24];
     auto end = std::to_chars(digits, digits + sizeof digits, microseconds).ptr;
@@ -54,17 +55,24 @@ void PortTrace::record(const PortAccess& a) {
 }
 
 void PortTrace::flush_buffer() {
-    if (!buffer_.empty() && std::fwrite(buffer_.data(), 1, buffer_.size(), file_) != buffer_.size())
+    if (!failed_ && !file_.write(buffer_.data(), buffer_.size())) {
         failed_ = true;
+        failure_ = errno;
+    }
     buffer_.clear();
 }
 
 bool PortTrace::close(std::string* error) {
-    if (!file_) return !failed_;
+    if (!open_) return !failed_;
+    open_ = false;
     flush_buffer();
-    if (std::fclose(file_) != 0) failed_ = true;
-    file_ = nullptr;
-    if (failed_ && error) *error = "cannot write " + path_ + ": " + std::strerror(errno);
+    if (failed_) {
+        file_.discard();
+    } else if (!file_.commit()) {
+        failed_ = true;
+        failure_ = errno;
+    }
+    if (failed_ && error) *error = "cannot write " + path_ + ": " + std::strerror(failure_);
     return !failed_;
 }
 

@@ -4,17 +4,18 @@
 //   <microseconds> out8|out16|in8 <port> <value>      e.g.  "19607 out8 0x322 0x03"
 #pragma once
 
-#include <cstdio>
 #include <memory>
 #include <string>
 
+#include "files/output_file.h"
 #include "pc/bus.h"
 
 namespace pc::host {
 
 class PortTrace final : public PortRecorder {
 public:
-    // Opens (truncates) the file; nullptr with a message when it cannot be written.
+    // Opens the file, which takes its name when closed; nullptr with a message when it cannot be
+    // written.
     static std::unique_ptr<PortTrace> open(const std::string& path, std::uint16_t card_base,
                                            std::string* error);
     ~PortTrace() override;
@@ -26,13 +27,15 @@ public:
     bool close(std::string* error);
 
 private:
-    PortTrace(std::FILE* file, std::string path, std::uint16_t card_base);
+    PortTrace(std::string path, std::uint16_t card_base);
     void flush_buffer();
 
-    std::FILE* file_;
+    files::OutputFile file_;
+    bool open_ = false; // until the file is open, and again once it is closed
     std::string path_;
     std::uint16_t base_;
     bool failed_ = false;
+    int failure_ = 0; // errno of the first failure
     std::string buffer_;
 };
 

@@ -1,6 +1,5 @@
 // Rendering the machine's sound into a file or a pipe, as fast as it goes.
 #include <sndfile.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include <memory>
 #include <strings.h>
 
+#include "files/output_file.h"
 #include "pc/host/audio.h"
 #include "pc/host/sound_file_library.h"
 #include "pc/host/wav_writer.h"
@@ -97,52 +97,6 @@ private:
     SNDFILE* file_ = nullptr;
 };
 
-// A file that is being written under a temporary name beside its final one; it takes that name
-// only when complete, and goes away otherwise.
-class PartFile {
-public:
-    int open(const std::string& path, std::string* error) {
-        path_ = path;
-        temporary_ = path + ".part-XXXXXX";
-        int fd = mkstemp(temporary_.data());
-        if (fd < 0) {
-            *error = cannot_write(path, std::strerror(errno));
-            temporary_.clear();
-            return -1;
-        }
-        // mkstemp makes the file private; a finished sound file gets the usual permissions.
-        mode_t mask = umask(0);
-        umask(mask);
-        fchmod(fd, 0666 & ~mask);
-        fd_ = fd;
-        return fd;
-    }
-    // Closes the file and gives it its name.
-    bool finish(std::string* error) {
-        int status = close(fd_);
-        fd_ = -1;
-        if (status != 0) {
-            *error = cannot_write(path_, std::strerror(errno));
-            return false;
-        }
-        if (std::rename(temporary_.c_str(), path_.c_str()) != 0) {
-            *error = cannot_write(path_, std::strerror(errno));
-            return false;
-        }
-        temporary_.clear();
-        return true;
-    }
-    ~PartFile() {
-        if (fd_ >= 0) close(fd_);
-        if (!temporary_.empty()) std::remove(temporary_.c_str());
-    }
-
-private:
-    std::string path_;
-    std::string temporary_;
-    int fd_ = -1;
-};
-
 } // namespace
 
 bool render_to_file(const RenderOptions& options, double* seconds_rendered, std::string* error) {
@@ -160,9 +114,12 @@ bool render_to_file(const RenderOptions& options, double* seconds_rendered, std:
 
     const bool to_pipe = options.path == standard_output_path;
     const std::string name = to_pipe ? "standard output" : options.path;
-    PartFile file;
-    int fd = to_pipe ? STDOUT_FILENO : file.open(options.path, error);
-    if (fd < 0) return false;
+    files::OutputFile file;
+    if (!to_pipe && !file.open(options.path)) {
+        *error = cannot_write(name, std::strerror(errno));
+        return false;
+    }
+    const int fd = to_pipe ? STDOUT_FILENO : file.fd();
     std::unique_ptr<Sink> sink;
     if (!to_pipe && ends_with(options.path, ".flac")) {
         auto flac = std::make_unique<FlacSink>();
@@ -207,7 +164,10 @@ bool render_to_file(const RenderOptions& options, double* seconds_rendered, std:
     }
     if (filled > 0 && !sink->write(buffer.data(), filled, error)) return false;
     if (!sink->finish(error)) return false;
-    if (!to_pipe && !file.finish(error)) return false;
+    if (!to_pipe && !file.commit()) {
+        *error = cannot_write(name, std::strerror(errno));
+        return false;
+    }
     if (seconds_rendered) *seconds_rendered = double(done) / rate;
     if (options.progress) options.progress(double(done) / rate);
     return true;

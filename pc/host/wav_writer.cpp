@@ -1,5 +1,7 @@
 #include "pc/host/wav_writer.h"
 
+#include "files/output_file.h"
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -104,15 +106,7 @@ bool WavWriter::failed(std::string* error) {
 }
 
 bool WavWriter::put(const void* bytes, std::size_t count, std::string* error) {
-    const auto* at = static_cast<const std::uint8_t*>(bytes);
-    while (count > 0) {
-        ssize_t n = ::write(fd_, at, count);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return failed(error);
-        at += n;
-        count -= static_cast<std::size_t>(n);
-    }
-    return true;
+    return files::write_all(fd_, bytes, count) || failed(error);
 }
 
 bool WavWriter::open(int fd, std::string name, unsigned rate, std::optional<std::uint64_t> frames,

@@ -42,15 +42,14 @@ TEST(OutputNames, FollowTheDosRules) {
         {"a:pic.tga", nullptr, nullptr, "a:pic.RAW", "a:pic.PAL"},
         {"dir/sub\\x.tga", nullptr, nullptr, "dir/sub\\x.RAW", "dir/sub\\x.PAL"},
         {".hidden", nullptr, nullptr, ".RAW", ".PAL"},
-        // The directory is cut to 129 characters.
-        {input140.c_str(), nullptr, nullptr, dir140.substr(0, 129) + "p.RAW",
-         dir140.substr(0, 129) + "p.PAL"},
+        // The directory is kept whole, however long: a cut one names another folder.
+        {input140.c_str(), nullptr, nullptr, dir140 + "p.RAW", dir140 + "p.PAL"},
         {input129.c_str(), nullptr, nullptr, dir129 + "p.RAW", dir129 + "p.PAL"},
     };
     for (const auto& c : cases) {
         char raw[brix::name_size] = "old contents";
         char pal[brix::name_size] = "old contents";
-        brix::derive_output_names(c.input, c.raw_file, c.pal_file, raw, pal);
+        EXPECT_TRUE(brix::derive_output_names(c.input, c.raw_file, c.pal_file, raw, pal));
         SCOPED_TRACE(std::string(c.input) + " " + (c.raw_file ? c.raw_file : "-") + " " +
                      (c.pal_file ? c.pal_file : "-"));
         EXPECT_EQ(raw, c.raw);
@@ -59,18 +58,31 @@ TEST(OutputNames, FollowTheDosRules) {
 }
 
 TEST(OutputNames, TheLongestNamesStayInsideTheirBuffers) {
-    // 255 characters of directory, base and extension: the rebuilt names are cut, the buffer
-    // tail stays as it was.
+    // 255 characters of directory, base and extension: the base name and the extension are cut,
+    // the directory is whole, the buffer tail stays as it was.
     std::string input = "c:" + std::string(200, '/') + std::string(40, 'b') + ".gifextension";
     input.resize(255, 'x');
     char raw[brix::name_size + 8];
     char pal[brix::name_size + 8];
     std::memset(raw, '#', sizeof raw);
     std::memset(pal, '#', sizeof pal);
-    brix::derive_output_names(input.c_str(), nullptr, nullptr, raw, pal);
-    EXPECT_EQ(std::strlen(raw), 2u + 129 + 8 + 4);
+    EXPECT_TRUE(brix::derive_output_names(input.c_str(), nullptr, nullptr, raw, pal));
+    EXPECT_EQ(std::string(raw), "c:" + std::string(200, '/') + "bbbbbbbb.RAW");
+    EXPECT_EQ(std::string(pal), "c:" + std::string(200, '/') + "bbbbbbbb.PAL");
     EXPECT_EQ(std::string(raw + brix::name_size, 8), "########");
     EXPECT_EQ(std::string(pal + brix::name_size, 8), "########");
+
+    // A name that would grow past 255 characters with its extension is refused, not cut.
+    const std::string folder = std::string(246, 'd') + "/";
+    const std::string long_input = folder + "abcdefgh"; // 255 characters
+    const std::string long_raw = folder + "outfile";
+    for (const auto& [input_file, raw_file] :
+         {std::pair<const char*, const char*>{long_input.c_str(), nullptr},
+          {"p.gif", long_raw.c_str()}}) {
+        std::memset(raw, '#', sizeof raw);
+        EXPECT_FALSE(brix::derive_output_names(input_file, raw_file, nullptr, raw, pal));
+        EXPECT_EQ(std::string(raw + brix::name_size, 8), "########");
+    }
 
     char buffer[brix::name_size];
     EXPECT_TRUE(brix::copy_name(buffer, std::string(255, 'n').c_str()));

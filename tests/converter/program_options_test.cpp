@@ -38,8 +38,14 @@ TEST_F(BrixOptions, TrueColourIsRefusedWithAHintUnlessAsked) {
     } inputs[] = {
         {"pic.tga", write_tga_rgb(40, 30, colour),
          banner + "[UNSUPPORTED]: Hi or true color TGA image...\n"},
+        {"pic.tga", write_tga_rgb(40, 30, colour, 24, 0x20, Bytes(48, 9)),
+         banner + "[UNSUPPORTED]: Hi or true color TGA image...\n"},
         {"pic.pcx", write_pcx_rgb(40, 30, colour), banner + error_frame("Loading PCX failed")},
         {"pic.png", write_png(png_rgb(40, 30, colour)), banner + error_frame("Loading PNG failed")},
+        {"pic.iff", write_ilbm_rgb(40, 30, colour, {.form_type = "ILBM", .planes = 24}),
+         banner + error_frame("Loading LBM failed")},
+        {"pic.lbm", write_ilbm_rgb(40, 30, colour, {.form_type = "ILBM", .planes = 32}),
+         banner + error_frame("Loading LBM failed")},
     };
     for (const auto& input : inputs) {
         SCOPED_TRACE(input.name);

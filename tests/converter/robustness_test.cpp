@@ -105,22 +105,37 @@ TEST(Robustness, RandomChanges) {
 
 TEST(Robustness, TrueColourReadersOnEveryCut) {
     const Bytes colour = colour_picture(11, 6, 64);
+    Picture ham = noise_picture(11, 6, 65, 256);
     const struct {
         const char* what;
         int (*decoder)(brix::ByteSource&, brix::RgbPicture&);
         Bytes file;
+        bool of_colour = true; // the picture is `colour`
     } cases[] = {
         {"TGA", brix::decode_tga_rgb, write_tga_rgb(11, 6, colour, 32, 0x10)},
+        {"TGA, colour map", brix::decode_tga_rgb,
+         write_tga_rgb(11, 6, colour, 24, 0x00, Bytes(30, 1))},
         {"PCX", brix::decode_pcx_rgb, write_pcx_rgb(11, 6, colour)},
         {"PNG", brix::decode_png_rgb, write_png(png_rgb(11, 6, colour), {.interlaced = true})},
+        {"ILBM, 24 planes", brix::decode_lbm_rgb,
+         write_ilbm_rgb(11, 6, colour, {.form_type = "ILBM", .planes = 24})},
+        {"ILBM, 32 planes, mask, uncompressed", brix::decode_lbm_rgb,
+         write_ilbm_rgb(11, 6, colour,
+                        {.form_type = "ILBM", .planes = 32, .compression = 0, .mask_plane = true})},
+        {"ILBM, hold and modify", brix::decode_lbm_rgb,
+         write_lbm(ham, {.form_type = "ILBM", .planes = 8, .camg = 0x800}), false},
     };
     for (const auto& c : cases) {
-        ASSERT_EQ(decode_rgb(c.decoder, c.file).rgb, colour) << c.what;
+        const DecodedRgb whole = decode_rgb(c.decoder, c.file);
+        ASSERT_EQ(whole.result, 1) << c.what;
+        if (c.of_colour) {
+            ASSERT_EQ(whole.rgb, colour) << c.what;
+        }
         for (std::size_t size = 0; size < c.file.size(); ++size) {
             DecodedRgb d = decode_rgb(
                 c.decoder, Bytes(c.file.begin(), c.file.begin() + static_cast<long>(size)));
             if (d.result == 1) {
-                ASSERT_EQ(d.rgb, colour) << c.what << " cut to " << size;
+                ASSERT_EQ(d.rgb, whole.rgb) << c.what << " cut to " << size;
             } else {
                 EXPECT_LT(d.result, 0);
             }

@@ -27,6 +27,18 @@ TEST(TrueColourReaders, TgaInEveryOriginAndDepth) {
     EXPECT_EQ(decode_rgb(brix::decode_tga_rgb, eight).result, brix::tga::bad_depth);
 }
 
+// A colour map beside true-colour pixels is legal and unused: the picture reads as without one.
+TEST(TrueColourReaders, TgaWithAnUnusedColourMap) {
+    const Bytes rgb = colour_picture(6, 3, 92);
+    for (int entries : {1, 256}) {
+        SCOPED_TRACE(entries);
+        Bytes map(static_cast<std::size_t>(entries) * 3, 0x5A);
+        Bytes file = write_tga_rgb(6, 3, rgb, 24, 0x00, map);
+        EXPECT_EQ(decode(Format::tga, file).result, brix::tga::true_colour);
+        expect_rgb(decode_rgb(brix::decode_tga_rgb, file), 6, 3, rgb);
+    }
+}
+
 // Five bits a component, red highest, stretched to eight bits so that 31 is full (255).
 TEST(TrueColourReaders, TgaOfFifteenAndSixteenBits) {
     for (int bits : {15, 16}) {

@@ -28,5 +28,11 @@ bool write_file(const std::string& path, const std::vector<std::uint8_t>& conten
 // The same, as text (empty when the file cannot be read).
 std::string read_text(const std::string& path);
 bool file_exists(const std::string& path);
+// The permission bits of the file a path leads to (0 when there is none).
+unsigned permissions_of(const std::string& path);
+// Whether the path itself is a symbolic link.
+bool is_symbolic_link(const std::string& path);
+// The names in a folder, hidden ones too, in order: what a run left there shows in a comparison.
+std::vector<std::string> folder_entries(const std::string& path);
 
 } // namespace testing_support

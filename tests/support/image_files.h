@@ -114,6 +114,9 @@ struct LbmOptions {
     Bytes chunks_after_body{};
 };
 Bytes write_lbm(const Picture& picture, const LbmOptions& options = {});
+// A true-colour ILBM of 24 or 32 planes (`options.planes`; no CMAP) from 8-bit red, green, blue:
+// 8 planes of each, lowest bit first; the 8 of 32 planes past them hold alpha.
+Bytes write_ilbm_rgb(int width, int height, const Bytes& rgb, const LbmOptions& options);
 // An IFF chunk with its pad byte.
 Bytes iff_chunk(const char* id, const Bytes& data);
 // One row in ByteRun1.
@@ -131,9 +134,10 @@ struct TgaOptions {
     int pixel_depth = 8;
 };
 Bytes write_tga(const Picture& picture, const TgaOptions& options = {});
-// A true-colour TGA (type 2) of 24 or 32 bits from 8-bit red, green, blue triples.
+// A true-colour TGA (type 2) of 24 or 32 bits from 8-bit red, green, blue triples; with
+// `colour_map` entries (24-bit), a colour map that the picture does not use.
 Bytes write_tga_rgb(int width, int height, const Bytes& rgb, int bits = 24,
-                    std::uint8_t descriptor = 0x20);
+                    std::uint8_t descriptor = 0x20, const Bytes& colour_map = {});
 
 // ---- PCX, true colour ----
 

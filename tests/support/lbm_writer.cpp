@@ -1,4 +1,5 @@
 #include <cstring>
+#include <functional>
 
 #include "support/image_files.h"
 
@@ -44,12 +45,17 @@ Bytes byterun1_encode(const Bytes& row) {
     return out;
 }
 
-Bytes write_lbm(const Picture& picture, const LbmOptions& options) {
+namespace {
+
+// A FORM of the given size whose pixels have the values `value` gives: bit planes of ILBM, bytes
+// of PBM.
+Bytes write_form(int width, int height, const std::function<std::uint32_t(int, int)>& value,
+                 const Bytes* colours, const LbmOptions& options) {
     Bytes bmhd(20, 0);
-    bmhd[0] = static_cast<std::uint8_t>(picture.width >> 8);
-    bmhd[1] = static_cast<std::uint8_t>(picture.width);
-    bmhd[2] = static_cast<std::uint8_t>(picture.height >> 8);
-    bmhd[3] = static_cast<std::uint8_t>(picture.height);
+    bmhd[0] = static_cast<std::uint8_t>(width >> 8);
+    bmhd[1] = static_cast<std::uint8_t>(width);
+    bmhd[2] = static_cast<std::uint8_t>(height >> 8);
+    bmhd[3] = static_cast<std::uint8_t>(height);
     bmhd[8] = static_cast<std::uint8_t>(options.planes);
     bmhd[10] = options.compression;
     bmhd[14] = 10; // aspect
@@ -62,14 +68,13 @@ Bytes write_lbm(const Picture& picture, const LbmOptions& options) {
     Bytes body;
     const bool planar = options.form_type == "ILBM";
     if (planar && options.mask_plane) bmhd[9] = 1;
-    std::size_t plane_row = static_cast<std::size_t>((picture.width + 15) / 16 * 2);
-    for (int y = 0; planar && y < picture.height; ++y) {
+    std::size_t plane_row = static_cast<std::size_t>((width + 15) / 16 * 2);
+    for (int y = 0; planar && y < height; ++y) {
         for (int p = 0; p < options.planes + (options.mask_plane ? 1 : 0); ++p) {
             Bytes row(plane_row, 0);
-            for (int x = 0; x < picture.width; ++x) {
-                int index = picture.pixels[static_cast<std::size_t>(y * picture.width + x)];
+            for (int x = 0; x < width; ++x) {
                 // The mask plane marks every pixel as opaque.
-                int bit = p < options.planes ? index >> p & 1 : 1;
+                std::uint32_t bit = p < options.planes ? value(x, y) >> p & 1 : 1;
                 row[static_cast<std::size_t>(x / 8)] |=
                     static_cast<std::uint8_t>(bit << (7 - x % 8));
             }
@@ -77,11 +82,11 @@ Bytes write_lbm(const Picture& picture, const LbmOptions& options) {
             body.insert(body.end(), row.begin(), row.end());
         }
     }
-    std::size_t stored = static_cast<std::size_t>(picture.width + (picture.width & 1));
-    for (int y = 0; !planar && y < picture.height; ++y) {
-        Bytes row(picture.pixels.begin() + y * picture.width,
-                  picture.pixels.begin() + (y + 1) * picture.width);
-        row.resize(stored, 0);
+    std::size_t stored = static_cast<std::size_t>(width + (width & 1));
+    for (int y = 0; !planar && y < height; ++y) {
+        Bytes row(stored, 0);
+        for (int x = 0; x < width; ++x)
+            row[static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(value(x, y));
         if (options.compression) row = byterun1_encode(row);
         body.insert(body.end(), row.begin(), row.end());
     }
@@ -89,7 +94,7 @@ Bytes write_lbm(const Picture& picture, const LbmOptions& options) {
     Bytes form;
     form.insert(form.end(), options.form_type.begin(), options.form_type.end());
     for (const Bytes& chunk :
-         {iff_chunk("BMHD", bmhd), options.cmap ? iff_chunk("CMAP", picture.colours) : Bytes{},
+         {iff_chunk("BMHD", bmhd), colours ? iff_chunk("CMAP", *colours) : Bytes{},
           options.camg >= 0 ? iff_chunk("CAMG", {static_cast<std::uint8_t>(options.camg >> 24),
                                                  static_cast<std::uint8_t>(options.camg >> 16),
                                                  static_cast<std::uint8_t>(options.camg >> 8),
@@ -98,6 +103,30 @@ Bytes write_lbm(const Picture& picture, const LbmOptions& options) {
           options.chunks_before_body, iff_chunk("BODY", body), options.chunks_after_body})
         form.insert(form.end(), chunk.begin(), chunk.end());
     return iff_chunk("FORM", form);
+}
+
+} // namespace
+
+Bytes write_lbm(const Picture& picture, const LbmOptions& options) {
+    return write_form(
+        picture.width, picture.height,
+        [&](int x, int y) {
+            return picture.pixels[static_cast<std::size_t>(y * picture.width + x)];
+        },
+        options.cmap ? &picture.colours : nullptr, options);
+}
+
+Bytes write_ilbm_rgb(int width, int height, const Bytes& rgb, const LbmOptions& options) {
+    return write_form(
+        width, height,
+        [&](int x, int y) {
+            const std::uint8_t* p = rgb.data() + 3 * static_cast<std::size_t>(y * width + x);
+            // Alpha varies, so that a reader that took it for colour would show it.
+            std::uint32_t alpha = static_cast<std::uint32_t>(x * 37 + y * 11) & 0xFF;
+            return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
+                   alpha << 24;
+        },
+        nullptr, options);
 }
 
 } // namespace testing_support

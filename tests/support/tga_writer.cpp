@@ -52,8 +52,16 @@ Bytes write_tga(const Picture& picture, const TgaOptions& options) {
 
 namespace testing_support {
 
-Bytes write_tga_rgb(int width, int height, const Bytes& rgb, int bits, std::uint8_t descriptor) {
+Bytes write_tga_rgb(int width, int height, const Bytes& rgb, int bits, std::uint8_t descriptor,
+                    const Bytes& colour_map) {
     Bytes out(18, 0);
+    const std::size_t entries = colour_map.size() / 3;
+    if (entries != 0) {
+        out[1] = 1;
+        out[5] = static_cast<std::uint8_t>(entries);
+        out[6] = static_cast<std::uint8_t>(entries >> 8);
+        out[7] = 24;
+    }
     out[2] = 2;
     out[12] = static_cast<std::uint8_t>(width);
     out[13] = static_cast<std::uint8_t>(width >> 8);
@@ -61,6 +69,8 @@ Bytes write_tga_rgb(int width, int height, const Bytes& rgb, int bits, std::uint
     out[15] = static_cast<std::uint8_t>(height >> 8);
     out[16] = static_cast<std::uint8_t>(bits);
     out[17] = static_cast<std::uint8_t>(descriptor | (bits == 32 ? 8 : 0));
+    for (std::size_t i = 0; i < entries; ++i)
+        out.insert(out.end(), {colour_map[3 * i + 2], colour_map[3 * i + 1], colour_map[3 * i]});
     for (int r = 0; r < height; ++r) {
         int y = descriptor & 0x20 ? r : height - 1 - r;
         for (int n = 0; n < width; ++n) {

@@ -4,9 +4,11 @@
 
 #include <chrono>
 #include <csignal>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -158,9 +160,10 @@ TEST_F(CommandLine, LoopsRenderTheSongSoManyTimesThrough) {
     }
 }
 
-// A render stopped by a signal removes its unfinished file and ends by that signal.
+// A render stopped by a signal, or killed outright, leaves nothing behind; a stop ends it by that
+// signal.
 TEST_F(CommandLine, ARenderStoppedByASignalLeavesNothingBehind) {
-    for (int number : {SIGINT, SIGTERM, SIGHUP}) {
+    for (int number : {SIGINT, SIGTERM, SIGHUP, SIGKILL}) {
         SCOPED_TRACE(number);
         pid_t child = fork();
         if (child == 0) {
@@ -172,20 +175,75 @@ TEST_F(CommandLine, ARenderStoppedByASignalLeavesNothingBehind) {
                   "36000", static_cast<char*>(nullptr));
             _exit(127);
         }
-        auto unfinished = [&] {
-            for (const auto& entry : fs::directory_iterator(directory_))
-                if (entry.path().filename().string().rfind("long.wav", 0) == 0) return true;
+        // The render has begun when korvan holds a file open in the folder (one without a name
+        // there, to be linked in when complete).
+        auto writing = [&] {
+            std::error_code gone;
+            for (const auto& fd :
+                 fs::directory_iterator("/proc/" + std::to_string(child) + "/fd", gone)) {
+                std::string target = fs::read_symlink(fd.path(), gone).string();
+                if (target.rfind(directory_.string() + "/", 0) == 0 &&
+                    target.find("song.xm") == std::string::npos)
+                    return true;
+            }
             return false;
         };
-        for (int i = 0; i < 500 && !unfinished(); ++i)
+        for (int i = 0; i < 500 && !writing(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        ASSERT_TRUE(unfinished()) << "the render began";
+        ASSERT_TRUE(writing()) << "the render began";
         kill(child, number);
         int status = 0;
         waitpid(child, &status, 0);
         EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == number) << status;
-        EXPECT_FALSE(unfinished()) << "no part file left";
+        EXPECT_EQ(testing_support::folder_entries(directory_), std::vector<std::string>{"song.xm"});
     }
+}
+
+// A render or a trace goes where its name leads: through a symbolic link, which stays one, into
+// the file it points at (made if need be, its permissions kept if not), or into a FIFO as it is
+// made.
+TEST_F(CommandLine, OutputsGoWhereTheirNamesLead) {
+    const std::string options = " --seconds 1 --rate 22050";
+    ASSERT_EQ(korvan("song.xm --render ref.wav --trace ref.txt" + options).status, 0);
+    const auto wav = bytes("ref.wav");
+    const auto trace = bytes("ref.txt");
+    fs::create_directory(directory_ / "sub");
+    scratch_.write("real.wav", {1, 2, 3});
+    fs::permissions(directory_ / "real.wav", fs::perms(0640));
+    fs::create_symlink("real.wav", directory_ / "link.wav");
+    fs::create_symlink("sub/made.wav", directory_ / "dangling.wav");
+    fs::create_symlink("sub/trace.txt", directory_ / "trace.txt");
+    const struct {
+        const char* arguments;
+        const char* written; // where the output lands
+        fs::perms mode;
+        const std::vector<std::uint8_t>& expected;
+    } cases[] = {
+        {"--render link.wav", "real.wav", fs::perms(0640), wav},
+        {"--render dangling.wav", "sub/made.wav", fs::perms(0644), wav},
+        {"--render out.wav --trace trace.txt", "sub/trace.txt", fs::perms(0644), trace},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arguments);
+        Result r = korvan(std::string("song.xm ") + c.arguments + options, "umask 022;");
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_TRUE(bytes(c.written) == c.expected);
+        EXPECT_EQ(fs::status(directory_ / c.written).permissions(), c.mode);
+    }
+    for (const char* name : {"link.wav", "dangling.wav", "trace.txt"})
+        EXPECT_TRUE(fs::is_symlink(directory_ / name)) << name;
+
+    ASSERT_EQ(mkfifo((directory_ / "pipe.wav").c_str(), 0600), 0);
+    std::vector<std::uint8_t> heard;
+    std::thread reader([&] { heard = bytes("pipe.wav"); });
+    Result streamed = korvan("song.xm --render pipe.wav" + options);
+    // Had korvan not written into the FIFO, its reader would wait for ever.
+    int unblock = open((directory_ / "pipe.wav").c_str(), O_WRONLY | O_NONBLOCK);
+    if (unblock >= 0) close(unblock);
+    reader.join();
+    EXPECT_EQ(streamed.status, 0) << streamed.err;
+    EXPECT_TRUE(heard == wav) << "a known length is stated exactly";
+    EXPECT_TRUE(fs::is_fifo(directory_ / "pipe.wav"));
 }
 
 // A trace that cannot be written fails the run, rendering or playing, with no word of success.
