@@ -1,7 +1,10 @@
-// Colour reduction speed on a 1024 x 1024 true-colour picture: mapping onto a fixed 256-colour
-// palette of random colours (the nearest colour of every pixel, plain and dithered; dithered
-// also onto colours chosen for the picture), the same by trying every
-// entry for each pixel (the search the fast one must agree with), and choosing 256 colours.
+// Colour reduction speed on 1024 x 1024 true-colour pictures: mapping onto a fixed 256-colour
+// palette of random colours (the entry that looks nearest for every pixel, plain and dithered;
+// dithered also onto colours chosen for the picture), the Oklab-nearest entry by trying every
+// entry for each pixel, for comparison, and choosing 256 colours. Two pictures: a smooth scene
+// such as a painted picture or a photograph holds (some 10^5 colours), and the same gradient
+// with noise in every pixel, nearly every pixel a colour of its own: the worst case for the
+// cache of colours already mapped.
 // Goal: mapping a 1024 x 1024 picture well under 0.1 s.
 #include <benchmark/benchmark.h>
 
@@ -25,6 +28,11 @@ const Bytes& picture() {
     return rgb;
 }
 
+const Bytes& scene() {
+    static const Bytes rgb = scene_picture(side, side);
+    return rgb;
+}
+
 // A palette such as a game's: random colours, as the screen shows 6-bit values.
 const Bytes& palette() {
     static const Bytes colours = [] {
@@ -36,20 +44,26 @@ const Bytes& palette() {
     return colours;
 }
 
-void remap_with(benchmark::State& state, bool dither) {
+void remap_with(benchmark::State& state, const Bytes& rgb, bool dither) {
     std::vector<std::uint8_t> out(side * side);
     for (auto _ : state) {
-        brix::remap(picture().data(), side, side, {palette().data(), 256, 0}, dither, out.data());
+        brix::remap(rgb.data(), side, side, {palette().data(), 256, 0}, dither, out.data());
         benchmark::DoNotOptimize(out.data());
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(side * side));
 }
 
 void BM_remap_plain(benchmark::State& state) {
-    remap_with(state, false);
+    remap_with(state, scene(), false);
+}
+void BM_remap_plain_noisy(benchmark::State& state) {
+    remap_with(state, picture(), false);
 }
 void BM_remap_dithered(benchmark::State& state) {
-    remap_with(state, true);
+    remap_with(state, scene(), true);
+}
+void BM_remap_dithered_noisy(benchmark::State& state) {
+    remap_with(state, picture(), true);
 }
 
 // Dithered onto 256 colours chosen for the picture, as --colours 256 --dither does.
@@ -93,7 +107,9 @@ void BM_choose_256_colours(benchmark::State& state) {
 
 // Real time: plain mapping shares the picture out among the processors.
 BENCHMARK(BM_remap_plain)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_remap_plain_noisy)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_remap_dithered)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_remap_dithered_noisy)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_remap_dithered_own_colours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_search_every_entry)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_choose_256_colours)->Unit(benchmark::kMillisecond);

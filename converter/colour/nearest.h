@@ -1,10 +1,12 @@
-// The palette entry nearest to a colour in Oklab, found exactly. Oklab space is cut into a grid
-// of cells; for each cell that a colour falls in, the entries that can be nearest to any point of
-// it are listed once (those not farther from the cell than the best entry's farthest corner), so
-// a look-up compares a handful of entries instead of all. Of entries equally near, the lowest
-// index wins, as in a plain search of every entry.
+// The palette entries nearest to a colour by straight distance in a colour space, found exactly.
+// The space is cut into a grid of cells; for each cell that a colour falls in, the entries that
+// can be among the k nearest to any point of it are listed once (those not farther from the cell
+// than the k-th nearest entry's farthest corner), so a look-up compares a handful of entries
+// instead of all. Of entries equally near, the lower index comes first, as in a plain search of
+// every entry.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -12,33 +14,75 @@
 
 namespace brix {
 
-class NearestColour {
-public:
-    // `rgb`: 8-bit red, green, blue of entries 0 to count - 1; entries below `first` are never
-    // chosen. At least one entry must be left to choose.
-    NearestColour(const std::uint8_t* rgb, int count, int first);
+using Point = std::array<float, 3>;
 
-    int find(const Lab& colour);
-    const Lab& lab(int index) const { return labs_[static_cast<std::size_t>(index)]; }
+struct GridBounds {
+    Point low, high; // a box that holds every colour asked about, or nearly every one
+};
+
+class NearestPoints {
+public:
+    static constexpr int most = 8; // the largest k
+
+    // `points[i]`: where entry i lies; entries below `first` are never chosen. At least one
+    // entry must be left to choose; k from 1 to `most`.
+    NearestPoints(std::vector<Point> points, int first, const GridBounds& bounds, int k);
+
+    // The k entries nearest to `p` (all that may be chosen when there are fewer), nearest first;
+    // gives how many.
+    int find(const Point& p, int* entries);
+    // The nearest entry.
+    int nearest(const Point& p);
+    const Point& point(int index) const { return points_[static_cast<std::size_t>(index)]; }
 
 private:
     static constexpr int cells_per_axis = 32;
-    int cell_of(const Lab& colour) const; // -1 outside the grid
-    void list_cell(int cell);
     struct Candidate {
-        Lab lab;
+        Point point;
         int index;
     };
-    int search(const Lab& colour, const Candidate* candidates, std::size_t count) const;
+    int cell_of(const Point& p) const; // -1 outside the grid
+    void list_cell(int cell);
+    const Candidate* candidates_for(const Point& p, std::size_t& count);
 
-    std::vector<Lab> labs_;
+    std::vector<Point> points_;
+    GridBounds bounds_;
+    int k_;
     std::vector<std::int32_t> cell_start_; // into candidates_; -1 until the cell is listed
     std::vector<std::uint16_t> cell_count_;
     std::vector<Candidate> candidates_; // each cell's, one after the other
     std::vector<Candidate> all_;        // every entry that may be chosen
 };
 
-// The same answer by trying every entry from `first` to count - 1.
+// The nearest entry in Oklab, where the straight distance follows how different colours look
+// when they are close.
+class NearestColour {
+public:
+    // `rgb`: 8-bit red, green, blue of entries 0 to count - 1; entries below `first` are never
+    // chosen. At least one entry must be left to choose.
+    NearestColour(const std::uint8_t* rgb, int count, int first);
+
+    int find(const Lab& colour) { return points_.nearest(point_of(colour)); }
+    Lab lab(int index) const {
+        const Point& p = points_.point(index);
+        return {p[0], p[1], p[2]};
+    }
+    static Point point_of(const Lab& colour) { return {colour.l, colour.a, colour.b}; }
+
+private:
+    NearestPoints points_;
+};
+
+// The same answers by trying every entry from `first` on.
 int nearest_by_search(const std::vector<Lab>& palette, int first, const Lab& colour);
+std::vector<int> nearest_k_by_search(const std::vector<Point>& points, int first, const Point& p,
+                                     int k);
+
+// Where the colours of a palette lie in Oklab, in CIE L*a*b* and in plain 8-bit RGB, and boxes
+// that hold every colour of the screen in each.
+std::vector<Point> oklab_points(const std::uint8_t* rgb, int count);
+std::vector<Point> cielab_points(const std::uint8_t* rgb, int count);
+std::vector<Point> rgb_points(const std::uint8_t* rgb, int count);
+extern const GridBounds oklab_bounds, cielab_bounds, rgb_bounds;
 
 } // namespace brix

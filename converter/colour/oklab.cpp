@@ -19,6 +19,12 @@ std::array<float, 256> make_linear_table() {
 }
 const std::array<float, 256> linear = make_linear_table();
 
+} // namespace
+
+float linear_light(std::uint8_t component) {
+    return linear[component];
+}
+
 // The cube root of x in [0, 1]: a first guess from the float's exponent, then two Halley steps,
 // which bring it to the last bit or two at a fraction of std::cbrt's time.
 float cube_root(float x) {
@@ -35,16 +41,29 @@ float cube_root(float x) {
     return y;
 }
 
-} // namespace
-
-Lab oklab_from_srgb(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
-    float r = linear[red], g = linear[green], b = linear[blue];
+Lab oklab_from_linear(float r, float g, float b) {
     float l = cube_root(0.4122214708f * r + 0.5363325363f * g + 0.0514459929f * b);
     float m = cube_root(0.2119034982f * r + 0.6806995451f * g + 0.1073969566f * b);
     float s = cube_root(0.0883024619f * r + 0.2817188376f * g + 0.6299787005f * b);
     return Lab{0.2104542553f * l + 0.7936177850f * m - 0.0040720468f * s,
                1.9779984951f * l - 2.4285922050f * m + 0.4505937099f * s,
                0.0259040371f * l + 0.7827717662f * m - 0.8086757660f * s};
+}
+
+Lab oklab_from_srgb(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+    return oklab_from_linear(linear[red], linear[green], linear[blue]);
+}
+
+std::array<float, 3> linear_from_oklab(const Lab& colour) {
+    float l = colour.l + 0.3963377774f * colour.a + 0.2158037573f * colour.b;
+    float m = colour.l - 0.1055613458f * colour.a - 0.0638541728f * colour.b;
+    float s = colour.l - 0.0894841775f * colour.a - 1.2914855480f * colour.b;
+    l = l * l * l;
+    m = m * m * m;
+    s = s * s * s;
+    return {4.0767416621f * l - 3.3077115913f * m + 0.2309699292f * s,
+            -1.2684380046f * l + 2.6097574011f * m - 0.3413193965f * s,
+            -0.0041960863f * l - 0.7034186147f * m + 1.7076147010f * s};
 }
 
 } // namespace brix

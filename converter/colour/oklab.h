@@ -3,6 +3,7 @@
 // shown as 8-bit values the way a VGA's converter spreads them over the full range.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 namespace brix {
@@ -12,6 +13,17 @@ struct Lab {
 };
 
 Lab oklab_from_srgb(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
+// From linear-light red, green and blue, each 0 to 1.
+Lab oklab_from_linear(float red, float green, float blue);
+
+// The linear-light red, green and blue of an Oklab colour (outside 0 to 1 for colours no screen
+// shows).
+std::array<float, 3> linear_from_oklab(const Lab& colour);
+
+// An 8-bit sRGB component as linear light, 0 to 1.
+float linear_light(std::uint8_t component);
+// The cube root of x in [0, 1], to within a bit or two of float precision, fast.
+float cube_root(float x);
 
 inline float distance2(const Lab& p, const Lab& q) {
     float dl = p.l - q.l, da = p.a - q.a, db = p.b - q.b;

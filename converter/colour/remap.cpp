@@ -1,6 +1,7 @@
 #include "converter/colour/remap.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <system_error>
 #include <thread>
@@ -8,28 +9,32 @@
 #include <vector>
 
 #include "converter/colour/nearest.h"
+#include "converter/colour/seen_nearest.h"
 
 namespace brix {
 
 namespace {
 
 // Pictures repeat their colours: a small table, kept within the processor's second-level cache,
-// remembers for recent colours what was worked out for them (`Value`).
+// remembers for recent colours what was worked out for them (`Value`). A colour is known by a
+// key of at most 24 bits.
 template <class Value>
 class ColourCache {
 public:
     struct Slot {
-        std::uint32_t key = 0; // the colour with bit 24 set; 0: empty
+        std::uint32_t key = 0; // the colour's key with bit 24 set; 0: empty
         Value value;
     };
     // The colour's slot, and whether it held that colour already.
-    std::pair<Slot*, bool> at(const std::uint8_t* pixel) {
-        std::uint32_t key =
-            std::uint32_t{pixel[0]} << 16 | std::uint32_t{pixel[1]} << 8 | pixel[2] | 1u << 24;
+    std::pair<Slot*, bool> at(std::uint32_t colour) {
+        const std::uint32_t key = colour | 1u << 24;
         Slot& slot = slots_[(key * 2654435761u) >> (32 - bits)];
         bool hit = slot.key == key;
         slot.key = key;
         return {&slot, hit};
+    }
+    std::pair<Slot*, bool> at(const std::uint8_t* pixel) {
+        return at(std::uint32_t{pixel[0]} << 16 | std::uint32_t{pixel[1]} << 8 | pixel[2]);
     }
 
 private:
@@ -43,11 +48,11 @@ Lab lab_of(const std::uint8_t* pixel) {
 
 void remap_stretch(const std::uint8_t* rgb, std::size_t count, const RemapTarget& target,
                    std::uint8_t* out) {
-    NearestColour nearest(target.rgb, target.count, target.first);
+    SeenNearest nearest(target.rgb, target.count, target.first);
     ColourCache<std::uint8_t> cache;
     for (std::size_t i = 0; i < count; ++i, rgb += 3) {
         auto [slot, hit] = cache.at(rgb);
-        if (!hit) slot->value = static_cast<std::uint8_t>(nearest.find(lab_of(rgb)));
+        if (!hit) slot->value = static_cast<std::uint8_t>(nearest.find(rgb));
         out[i] = slot->value;
     }
 }
@@ -124,9 +129,30 @@ private:
 // and their own error (below the VGA's precision) and the error carried to them are dropped:
 // flat areas of a colour the palette has stay flat instead of being sprinkled with its
 // neighbours.
+// The colours the dithering asks for hardly repeat, so the entry is chosen for the middle of a
+// small cell of Oklab around each (1/256 of the lightness, 1/320 of each colour axis: below what
+// the eye tells apart) and remembered for the cell; the error spread is that of the colour
+// asked for. The choice depends on the cell alone, not on what the table still holds.
+std::uint32_t cell_of(const Lab& colour) {
+    auto step = [](float v, float low, float cells_per_unit) {
+        return static_cast<std::uint32_t>(clamp((v - low) * cells_per_unit, 0.0f, 255.0f));
+    };
+    return step(colour.l, 0.0f, 256) << 16 | step(colour.a, -0.4f, 320) << 8 |
+           step(colour.b, -0.4f, 320);
+}
+
+Lab middle_of(std::uint32_t cell) {
+    return {(static_cast<float>(cell >> 16) + 0.5f) / 256,
+            (static_cast<float>(cell >> 8 & 255) + 0.5f) / 320 - 0.4f,
+            (static_cast<float>(cell & 255) + 0.5f) / 320 - 0.4f};
+}
+
 void remap_dithered(const std::uint8_t* rgb, std::size_t width, std::size_t height,
-                    const RemapTarget& target, NearestColour& nearest, std::uint8_t* out) {
+                    const RemapTarget& target, std::uint8_t* out) {
+    NearestColour in_oklab(target.rgb, target.count, target.first);
+    SeenNearest nearest(target.rgb, target.count, target.first);
     ColourCache<Lab> cache;
+    ColourCache<std::uint8_t> choices;
     const EntriesByVgaColour as_is(target);
     // The error carried to this row and to the next, with a spare pixel at either end.
     std::vector<Lab> here(width + 2), below(width + 2);
@@ -144,14 +170,24 @@ void remap_dithered(const std::uint8_t* rgb, std::size_t width, std::size_t heig
             if (!hit) slot->value = lab_of(rgb + 3 * at);
             const Lab& source = slot->value;
             const Lab& carried = here[x + 1];
-            // Kept inside the colours a screen can show, so a palette that lacks a colour does
-            // not pile up error without end.
-            Lab wanted{clamp(source.l + carried.l, 0.0f, 1.0f),
-                       clamp(source.a + carried.a, -0.4f, 0.4f),
-                       clamp(source.b + carried.b, -0.4f, 0.4f)};
-            int index = nearest.find(wanted);
+            // Kept inside the colours a screen can show (each linear component 0 to 1), so a
+            // palette that lacks a colour does not pile up error without end.
+            Lab wanted{source.l + carried.l, source.a + carried.a, source.b + carried.b};
+            std::array<float, 3> linear = linear_from_oklab(wanted);
+            if (std::any_of(linear.begin(), linear.end(), [](float v) { return v < 0 || v > 1; })) {
+                for (float& v : linear) v = clamp(v, 0.0f, 1.0f);
+                wanted = oklab_from_linear(linear[0], linear[1], linear[2]);
+            }
+            const std::uint32_t cell = cell_of(wanted);
+            auto [choice, known] = choices.at(cell);
+            if (!known) {
+                const Lab middle = middle_of(cell);
+                choice->value =
+                    static_cast<std::uint8_t>(nearest.find(middle, linear_from_oklab(middle)));
+            }
+            const int index = choice->value;
             out[at] = static_cast<std::uint8_t>(index);
-            const Lab& shown = nearest.lab(index);
+            const Lab shown = in_oklab.lab(index);
             Lab error{wanted.l - shown.l, wanted.a - shown.a, wanted.b - shown.b};
             auto spread = [](Lab& to, const Lab& e, float share) {
                 to.l += e.l * share;
@@ -160,10 +196,14 @@ void remap_dithered(const std::uint8_t* rgb, std::size_t width, std::size_t heig
             };
             std::size_t ahead = backwards ? x : x + 2;  // next pixel in this row
             std::size_t behind = backwards ? x + 2 : x; // pixel below, on the side already done
-            spread(here[ahead], error, 7.0f / 16);
-            spread(below[behind], error, 3.0f / 16);
-            spread(below[x + 1], error, 5.0f / 16);
-            spread(below[ahead], error, 1.0f / 16);
+            // Floyd and Steinberg's shares, of 7/8 of the error: the eighth dropped keeps the
+            // noise of a palette far from the picture's colours from building up, and is too
+            // little to move the average of an area noticeably.
+            constexpr float kept = 7.0f / 8;
+            spread(here[ahead], error, kept * 7 / 16);
+            spread(below[behind], error, kept * 3 / 16);
+            spread(below[x + 1], error, kept * 5 / 16);
+            spread(below[ahead], error, kept * 1 / 16);
         }
         std::swap(here, below);
     }
@@ -174,8 +214,7 @@ void remap_dithered(const std::uint8_t* rgb, std::size_t width, std::size_t heig
 void remap(const std::uint8_t* rgb, std::size_t width, std::size_t height,
            const RemapTarget& target, bool dither, std::uint8_t* out) {
     if (dither) {
-        NearestColour nearest(target.rgb, target.count, target.first);
-        remap_dithered(rgb, width, height, target, nearest, out);
+        remap_dithered(rgb, width, height, target, out);
     } else {
         remap_plain(rgb, width * height, target, out);
     }

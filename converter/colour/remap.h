@@ -1,7 +1,7 @@
 // Maps a true-colour picture onto a palette: every pixel becomes the index of the palette entry
-// that looks nearest (Oklab), or, with dithering, the error of each choice is spread over the
-// pixels not yet mapped (Floyd-Steinberg, alternate rows right to left), so areas keep their
-// average colour.
+// that looks nearest (CIEDE2000, see seen_nearest.h), or, with dithering, the error of each
+// choice is spread over the pixels not yet mapped (Floyd-Steinberg in Oklab, alternate rows right
+// to left), so areas keep their average colour.
 #pragma once
 
 #include <cstddef>

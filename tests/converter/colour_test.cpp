@@ -2,12 +2,14 @@
 // dithering, and the choice of colours for a true-colour picture.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <random>
 
 #include "converter/colour/nearest.h"
 #include "converter/colour/oklab.h"
 #include "converter/colour/quantise.h"
 #include "converter/colour/remap.h"
+#include "converter/colour/seen_nearest.h"
 #include "support/image_files.h"
 
 namespace {
@@ -58,6 +60,128 @@ TEST(Colour, NearestIsWhatASearchOfEveryEntryFinds) {
             brix::Lab lab = brix::oklab_from_srgb(c[0], c[1], c[2]);
             ASSERT_EQ(nearest.find(lab), brix::nearest_by_search(labs, first, lab))
                 << "round " << round << " probe " << probe;
+        }
+    }
+}
+
+TEST(Colour, KNearestIsWhatASearchOfEveryEntryFinds) {
+    // In each space brix searches, the k nearest (in order, ties to the lower index) of colours
+    // of the screen and of colours a little beyond its range.
+    struct Space {
+        const char* name;
+        std::vector<brix::Point> (*points)(const std::uint8_t*, int);
+        const brix::GridBounds& bounds;
+    };
+    const Space spaces[] = {{"Oklab", brix::oklab_points, brix::oklab_bounds},
+                            {"CIELAB", brix::cielab_points, brix::cielab_bounds},
+                            {"RGB", brix::rgb_points, brix::rgb_bounds}};
+    std::mt19937 random(105);
+    for (const Space& space : spaces) {
+        for (int k : {1, 2, 4, brix::NearestPoints::most}) {
+            const int count = 1 + static_cast<int>(random() % 256);
+            const int first = static_cast<int>(random() % static_cast<unsigned>(count));
+            Bytes palette = random_bytes(static_cast<std::size_t>(count) * 3, random);
+            if (count > 8) std::copy(palette.begin(), palette.begin() + 9, palette.end() - 9);
+            const std::vector<brix::Point> points = space.points(palette.data(), count);
+            brix::NearestPoints nearest(points, first, space.bounds, k);
+            for (int probe = 0; probe < 1000; ++probe) {
+                Bytes c = random_bytes(3, random);
+                brix::Point p = space.points(c.data(), 1)[0];
+                if (probe % 5 == 0) // beyond the grid, as a dithered colour may be
+                    for (int a = 0; a < 3; ++a)
+                        p[a] += (space.bounds.high[a] - space.bounds.low[a]) * 0.2f;
+                int found[brix::NearestPoints::most];
+                const int n = nearest.find(p, found);
+                ASSERT_EQ(std::vector<int>(found, found + n),
+                          brix::nearest_k_by_search(points, first, p, k))
+                    << space.name << " k " << k << " probe " << probe;
+            }
+        }
+    }
+}
+
+TEST(Colour, TheEntryThatLooksNearestWhereRgbDistanceDisagrees) {
+    // Worked by hand with the CIE's formula: the entry the plain RGB distance would pick, and
+    // the one at the smaller CIEDE2000 difference, which is the one brix must take.
+    struct Case {
+        const char* what;
+        std::uint8_t colour[3];
+        Bytes palette; // entry 0 nearer in RGB, entry 1 nearer to the eye
+        double rgb[2], seen[2];
+    };
+    const Case cases[] = {
+        {"a grey stays grey",
+         {128, 128, 128},
+         {128, 128, 168, 100, 100, 100},
+         {40.0, 48.5},
+         {16.03, 11.07}},
+        {"near black is black, not dark blue",
+         {20, 20, 20},
+         {20, 20, 52, 0, 0, 0},
+         {32.0, 34.6},
+         {16.73, 3.72}},
+        {"a yellow keeps its lightness",
+         {230, 230, 40},
+         {200, 200, 40, 230, 230, 90},
+         {42.4, 50.0},
+         {7.29, 3.75}},
+        {"near white is light grey, not cream",
+         {250, 250, 250},
+         {255, 255, 200, 215, 215, 215},
+         {50.5, 60.6},
+         {17.60, 7.55}},
+        {"a green keeps its lightness",
+         {0, 160, 0},
+         {0, 120, 0, 40, 160, 40},
+         {40.0, 56.6},
+         {14.26, 2.44}},
+    };
+    for (const Case& c : cases) {
+        const brix::Cielab colour = brix::cielab_from_srgb(c.colour[0], c.colour[1], c.colour[2]);
+        for (int e = 0; e < 2; ++e) {
+            const std::uint8_t* entry = c.palette.data() + 3 * e;
+            double rgb =
+                std::hypot(entry[0] - c.colour[0], entry[1] - c.colour[1], entry[2] - c.colour[2]);
+            EXPECT_NEAR(rgb, c.rgb[e], 0.05) << c.what;
+            EXPECT_NEAR(
+                brix::ciede2000(colour, brix::cielab_from_srgb(entry[0], entry[1], entry[2])),
+                c.seen[e], 0.005)
+                << c.what;
+        }
+        brix::SeenNearest nearest(c.palette.data(), 2, 0);
+        EXPECT_EQ(nearest.find(c.colour), 1) << c.what;
+        std::uint8_t out = 9;
+        brix::remap(c.colour, 1, 1, {c.palette.data(), 2, 0}, false, &out);
+        EXPECT_EQ(out, 1) << c.what;
+    }
+}
+
+TEST(Colour, NoColourLooksFurtherOffThanThePlainRgbChoice) {
+    // Random palettes, as a game's may be: whatever entry brix takes is never further from the
+    // colour to the eye than the entry nearest in RGB distance.
+    std::mt19937 random(106);
+    for (int round = 0; round < 10; ++round) {
+        const int count = 2 + static_cast<int>(random() % 255);
+        const int first = static_cast<int>(random() % 2);
+        const Bytes palette = random_bytes(static_cast<std::size_t>(count) * 3, random);
+        brix::SeenNearest nearest(palette.data(), count, first);
+        const std::vector<brix::Point> rgb = brix::rgb_points(palette.data(), count);
+        for (int probe = 0; probe < 1000; ++probe) {
+            const Bytes c = random_bytes(3, random);
+            int rgb_nearest = first; // the first of equally near ones
+            for (int i = first; i < count; ++i)
+                if (std::hypot(rgb[i][0] - c[0], rgb[i][1] - c[1], rgb[i][2] - c[2]) <
+                    std::hypot(rgb[rgb_nearest][0] - c[0], rgb[rgb_nearest][1] - c[1],
+                               rgb[rgb_nearest][2] - c[2]))
+                    rgb_nearest = i;
+            const int chosen = nearest.find(c.data());
+            ASSERT_GE(chosen, first);
+            auto seen = [&](int entry) {
+                const std::uint8_t* e = palette.data() + 3 * entry;
+                return brix::ciede2000(brix::cielab_from_srgb(c[0], c[1], c[2]),
+                                       brix::cielab_from_srgb(e[0], e[1], e[2]));
+            };
+            ASSERT_LE(seen(chosen), seen(rgb_nearest) + 1e-3) << "round " << round;
         }
     }
 }

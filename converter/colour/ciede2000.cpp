@@ -1,0 +1,215 @@
+#include "converter/colour/ciede2000.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "converter/colour/oklab.h"
+
+namespace brix {
+
+namespace {
+
+constexpr double pi = 3.14159265358979323846;
+constexpr double twenty_five_to_7 = 6103515625.0; // 25^7
+
+std::array<double, 256> make_linear_table() {
+    std::array<double, 256> table{};
+    for (int i = 0; i < 256; ++i) {
+        double c = i / 255.0;
+        table[static_cast<std::size_t>(i)] =
+            c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    }
+    return table;
+}
+const std::array<double, 256> linear = make_linear_table();
+
+double degrees(double radians) {
+    return radians * (180 / pi);
+}
+double radians(double degrees) {
+    return degrees * (pi / 180);
+}
+
+// The hue angle in degrees, 0 to 360; 0 for a colour without chroma.
+double hue_of(double b, double a) {
+    if (a == 0 && b == 0) return 0;
+    double h = degrees(std::atan2(b, a));
+    return h < 0 ? h + 360 : h;
+}
+
+// The mean of two hues (degrees) of coloured colours, halfway along the shorter way round.
+double mean_hue(double h1, double h2) {
+    if (std::abs(h1 - h2) <= 180) return (h1 + h2) / 2;
+    return h1 + h2 < 360 ? (h1 + h2 + 360) / 2 : (h1 + h2 - 360) / 2;
+}
+
+// The weight of chroma against hue that both formulas share: 0 for greys, towards 1 for strong
+// colours.
+template <class Real>
+Real chroma_weight(Real mean_chroma) {
+    Real c2 = mean_chroma * mean_chroma;
+    Real c7 = c2 * c2 * c2 * mean_chroma;
+    return std::sqrt(c7 / (c7 + static_cast<Real>(twenty_five_to_7)));
+}
+
+// The turn of the blue hues, -sin(2 x 30 exp(-((h - 275) / 25)^2) degrees), as a function of
+// sin(h - 275) for hues within 90 degrees of 275 (beyond, the turn is below 1e-4 degrees):
+// a table, read between its points, to well within 1e-4.
+class BlueTurn {
+public:
+    BlueTurn() {
+        for (int i = 0; i <= steps; ++i) {
+            double angle = std::asin(2.0 * i / steps - 1) * (180 / pi);
+            double turn = 30 * std::exp(-(angle / 25) * (angle / 25));
+            table_[static_cast<std::size_t>(i)] = static_cast<float>(-std::sin(radians(2 * turn)));
+        }
+    }
+    float operator()(float sine) const {
+        float at = (std::clamp(sine, -1.0f, 1.0f) + 1) * (steps / 2.0f);
+        int i = std::min(static_cast<int>(at), steps - 1);
+        float part = at - static_cast<float>(i);
+        const float* t = table_.data() + i;
+        return t[0] + (t[1] - t[0]) * part;
+    }
+
+private:
+    static constexpr int steps = 1024;
+    std::array<float, steps + 1> table_{};
+};
+const BlueTurn blue_turn;
+
+} // namespace
+
+Cielab cielab_from_srgb(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+    double r = linear[red], g = linear[green], b = linear[blue];
+    // sRGB to XYZ, relative to the D65 white.
+    double x = (0.4124564 * r + 0.3575761 * g + 0.1804375 * b) / 0.95047;
+    double y = 0.2126729 * r + 0.7151522 * g + 0.0721750 * b;
+    double z = (0.0193339 * r + 0.1191920 * g + 0.9503041 * b) / 1.08883;
+    auto f = [](double t) {
+        return t > 216.0 / 24389 ? std::cbrt(t) : (24389.0 / 27 * t + 16) / 116;
+    };
+    // A grey has no hue: rounding in the sums above must not give it one at random.
+    if (red == green && green == blue) return {116 * f(y) - 16, 0, 0};
+    return {116 * f(y) - 16, 500 * (f(x) - f(y)), 200 * (f(y) - f(z))};
+}
+
+double ciede2000(const Cielab& p, const Cielab& q) {
+    double g = 0.5 * (1 - chroma_weight((std::hypot(p.a, p.b) + std::hypot(q.a, q.b)) / 2));
+    double a1 = (1 + g) * p.a, a2 = (1 + g) * q.a;
+    double c1 = std::hypot(a1, p.b), c2 = std::hypot(a2, q.b);
+    double h1 = hue_of(p.b, a1), h2 = hue_of(q.b, a2);
+    bool both_coloured = c1 * c2 != 0;
+
+    double dl = q.l - p.l, dc = c2 - c1;
+    double dh = 0;
+    if (both_coloured) {
+        dh = h2 - h1;
+        if (dh > 180) dh -= 360;
+        if (dh < -180) dh += 360;
+    }
+    double d_hue = 2 * std::sqrt(c1 * c2) * std::sin(radians(dh / 2));
+
+    double l_mean = (p.l + q.l) / 2, c_mean = (c1 + c2) / 2;
+    // A colour without chroma leaves the other's hue.
+    double h_mean = both_coloured ? mean_hue(h1, h2) : h1 + h2;
+    double t = 1 - 0.17 * std::cos(radians(h_mean - 30)) + 0.24 * std::cos(radians(2 * h_mean)) +
+               0.32 * std::cos(radians(3 * h_mean + 6)) - 0.20 * std::cos(radians(4 * h_mean - 63));
+    double turn = 30 * std::exp(-std::pow((h_mean - 275) / 25, 2));
+    double rt = -std::sin(radians(2 * turn)) * 2 * chroma_weight(c_mean);
+    double l50 = (l_mean - 50) * (l_mean - 50);
+    double sl = 1 + 0.015 * l50 / std::sqrt(20 + l50);
+    double sc = 1 + 0.045 * c_mean, sh = 1 + 0.015 * c_mean * t;
+    double x = dl / sl, y = dc / sc, z = d_hue / sh;
+    return std::sqrt(x * x + y * y + z * z + rt * y * z);
+}
+
+Ciede2000Colour ciede2000_colour(const Cielab& colour) {
+    return {static_cast<float>(colour.l), static_cast<float>(colour.a),
+            static_cast<float>(colour.b), static_cast<float>(std::hypot(colour.a, colour.b))};
+}
+
+Ciede2000Colour ciede2000_colour_of_linear(float r, float g, float b) {
+    float x = (0.4124564f * r + 0.3575761f * g + 0.1804375f * b) * (1 / 0.95047f);
+    float y = 0.2126729f * r + 0.7151522f * g + 0.0721750f * b;
+    float z = (0.0193339f * r + 0.1191920f * g + 0.9503041f * b) * (1 / 1.08883f);
+    auto f = [](float t) {
+        return t > 216.0f / 24389 ? cube_root(t) : (24389.0f / 27 * t + 16) / 116;
+    };
+    float fy = f(y);
+    float a = 500 * (f(x) - fy), bb = 200 * (fy - f(z));
+    return {116 * fy - 16, a, bb, std::sqrt(a * a + bb * bb)};
+}
+
+Ciede2000Colour ciede2000_colour(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
+    Ciede2000Colour c =
+        ciede2000_colour_of_linear(linear_light(red), linear_light(green), linear_light(blue));
+    // A grey has no hue: rounding in the sums must not give it one at random.
+    if (red == green && green == blue) c.a = c.b = c.chroma = 0;
+    return c;
+}
+
+// The same terms as `ciede2000`, reached without angles where a vector does: the hues as unit
+// vectors, the hue difference from the distance between them, and the mean hue as the direction
+// halfway between them.
+float ciede2000_squared(const Ciede2000Colour& p, const Ciede2000Colour& q) {
+    float g = 0.5f * (1 - chroma_weight(0.5f * (p.chroma + q.chroma)));
+    float a1 = (1 + g) * p.a, a2 = (1 + g) * q.a;
+    float c1 = std::sqrt(a1 * a1 + p.b * p.b), c2 = std::sqrt(a2 * a2 + q.b * q.b);
+    float dl = q.l - p.l, dc = c2 - c1;
+    float d_hue = 0;
+    // Directions of the two hues; a colour without chroma has none and leaves the other's.
+    float u1 = 0, v1 = 0, u2 = 0, v2 = 0;
+    if (c1 > 0) {
+        const float inverse = 1 / c1;
+        u1 = a1 * inverse, v1 = p.b * inverse;
+    }
+    if (c2 > 0) {
+        const float inverse = 1 / c2;
+        u2 = a2 * inverse, v2 = q.b * inverse;
+    }
+    if (c1 > 0 && c2 > 0) {
+        // 2 sin(half the hue angle) is the distance between the unit vectors.
+        float du = u2 - u1, dv = v2 - v1;
+        d_hue = std::sqrt(c1 * c2 * (du * du + dv * dv));
+        if (u1 * v2 - v1 * u2 < 0) d_hue = -d_hue;
+    }
+    float cos_h = u1 + u2, sin_h = v1 + v2;
+    float length = std::sqrt(cos_h * cos_h + sin_h * sin_h);
+    if (length > 1e-6f) {
+        const float inverse = 1 / length;
+        cos_h *= inverse;
+        sin_h *= inverse;
+    } else if (c1 > 0 && c2 > 0) {
+        // Opposite hues: the CIE's rule decides which of the two halfway directions.
+        double h1 = hue_of(p.b, a1), h2 = hue_of(q.b, a2);
+        double mean = radians(mean_hue(h1, h2));
+        cos_h = static_cast<float>(std::cos(mean));
+        sin_h = static_cast<float>(std::sin(mean));
+    } else {
+        cos_h = 1; // neither has a hue: 0 degrees
+        sin_h = 0;
+    }
+    // 1 - 0.17 cos(h - 30) + 0.24 cos 2h + 0.32 cos(3h + 6) - 0.20 cos(4h - 63), h in degrees.
+    float cos_2h = cos_h * cos_h - sin_h * sin_h, sin_2h = 2 * sin_h * cos_h;
+    float cos_3h = cos_h * (4 * cos_h * cos_h - 3), sin_3h = sin_h * (3 - 4 * sin_h * sin_h);
+    float cos_4h = cos_2h * cos_2h - sin_2h * sin_2h, sin_4h = 2 * sin_2h * cos_2h;
+    float t = 1 - 0.17f * (0.8660254f * cos_h + 0.5f * sin_h) + 0.24f * cos_2h +
+              0.32f * (0.9945219f * cos_3h - 0.1045285f * sin_3h) -
+              0.20f * (0.4539905f * cos_4h + 0.8910065f * sin_4h);
+    float c_mean = 0.5f * (c1 + c2);
+    // The turn of the blue hues, from the hue's angle to 275 degrees; none for hues more than 90
+    // degrees away.
+    float along = 0.0871557f * cos_h - 0.9961947f * sin_h; // cos and sin of h - 275
+    float across = 0.0871557f * sin_h + 0.9961947f * cos_h;
+    float rt = along > 0 ? blue_turn(across) * 2 * chroma_weight(c_mean) : 0.0f;
+    float l50 = 0.5f * (p.l + q.l) - 50;
+    l50 *= l50;
+    float sl = 1 + 0.015f * l50 / std::sqrt(20 + l50);
+    float sc = 1 + 0.045f * c_mean, sh = 1 + 0.015f * c_mean * t;
+    float x = dl / sl, y = dc / sc, z = d_hue / sh;
+    return x * x + y * y + z * z + rt * y * z;
+}
+
+} // namespace brix
