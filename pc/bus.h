@@ -100,6 +100,12 @@ public:
 
 class PortBus {
 public:
+    // The bus of the machine whose processor is `cpu`: accesses hold it.
+    explicit PortBus(Cpu& cpu) : cpu_(cpu) {}
+    PortBus(const PortBus&) = delete;
+    PortBus& operator=(const PortBus&) = delete;
+    Cpu& cpu() const { return cpu_; }
+
     // Ports first..last (inclusive) now reach the device; nullptr detaches them.
     void attach(std::uint16_t first, std::uint16_t last, PortDevice* device) {
         for (unsigned p = first; p <= last; ++p) devices_[p] = device;
@@ -108,7 +114,7 @@ public:
 
     // Recording: every access goes to the recorder until it is set back to nullptr.
     void set_recorder(PortRecorder* recorder) {
-        cpu::Hold hold;
+        Cpu::Hold hold(cpu_);
         recorder_ = recorder;
     }
     PortRecorder* recorder() const { return recorder_; }
@@ -120,18 +126,18 @@ public:
     // Each access holds the processor for its own duration; a thread that holds it already (with
     // interrupts disabled, or inside the interrupt) goes straight on.
     void out8(std::uint16_t port, std::uint8_t value) {
-        if (cpu::held_here()) return out8_held(port, value);
-        cpu::Hold hold;
+        if (cpu_.held_here()) return out8_held(port, value);
+        Cpu::Hold hold(cpu_);
         out8_held(port, value);
     }
     void out16(std::uint16_t port, std::uint16_t value) {
-        if (cpu::held_here()) return out16_held(port, value);
-        cpu::Hold hold;
+        if (cpu_.held_here()) return out16_held(port, value);
+        Cpu::Hold hold(cpu_);
         out16_held(port, value);
     }
     std::uint8_t in8(std::uint16_t port) {
-        if (cpu::held_here()) return in8_held(port);
-        cpu::Hold hold;
+        if (cpu_.held_here()) return in8_held(port);
+        Cpu::Hold hold(cpu_);
         return in8_held(port);
     }
 
@@ -142,11 +148,11 @@ public:
     class WriteRun {
     public:
         explicit WriteRun(PortBus& bus) : bus_(bus), writes_(bus.run_buffer_.data()) {
-            cpu::acquire();
+            bus_.cpu_.acquire();
         }
         ~WriteRun() {
             flush();
-            cpu::release();
+            bus_.cpu_.release();
         }
         WriteRun(const WriteRun&) = delete;
         WriteRun& operator=(const WriteRun&) = delete;
@@ -228,6 +234,7 @@ private:
     private:
         ZeroPages pages_;
     };
+    Cpu& cpu_;
     DeviceTable devices_;
     std::array<PortWrite, run_capacity> run_buffer_;
     PortRecorder* recorder_ = nullptr;

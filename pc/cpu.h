@@ -1,60 +1,77 @@
-// The processor of the stand-in PC, as far as concurrency goes.
+// The processor of one stand-in PC, as far as concurrency goes.
 //
 // On the PC the timer interrupt and the main program never ran at the same time. Here the interrupt
-// runs on the thread that consumes audio, so one lock stands for the processor: whoever holds it is
-// "running". The audio thread holds it while it renders a slice and runs an interrupt; clearing the
-// interrupt flag takes it; every port access and every store to a shared variable takes it for its
-// own duration. Holds nest per thread, so code running inside the interrupt takes it again for
-// free.
+// runs on the thread that consumes audio, so one lock per machine stands for its processor:
+// whoever holds it is "running". The audio thread holds it while it renders a slice and runs an
+// interrupt; clearing the interrupt flag takes it; every port access and every store to a shared
+// variable takes it for its own duration. Holds nest per thread, so code running inside the
+// interrupt takes it again for free. Machines are independent: each has its own processor.
 #pragma once
 
+#include <atomic>
 #include <mutex>
+#include <thread>
 
-namespace pc::cpu {
+namespace pc {
 
-namespace detail {
-std::mutex& processor_lock();
-inline thread_local int hold_depth = 0;
-inline thread_local bool interrupts_cleared = false;
-} // namespace detail
-
-// True when this thread is "the processor" right now (it holds the lock).
-inline bool held_here() {
-    return detail::hold_depth > 0;
-}
-
-inline void acquire() {
-    if (detail::hold_depth++ == 0) detail::processor_lock().lock();
-}
-inline void release() {
-    if (--detail::hold_depth == 0) detail::processor_lock().unlock();
-}
-
-// Scoped hold of the processor.
-class Hold {
+class Cpu {
 public:
-    Hold() { acquire(); }
-    ~Hold() { release(); }
-    Hold(const Hold&) = delete;
-    Hold& operator=(const Hold&) = delete;
-};
+    Cpu() = default;
+    Cpu(const Cpu&) = delete;
+    Cpu& operator=(const Cpu&) = delete;
 
-// The interrupt flag of this thread. Like the real flag it is a state, not a count: clearing it
-// twice and setting it once leaves interrupts enabled.
-inline void disable_interrupts() {
-    if (!detail::interrupts_cleared) {
-        detail::interrupts_cleared = true;
-        acquire();
+    // True when this thread is the processor right now (it holds the lock).
+    bool held_here() const {
+        return owner_.load(std::memory_order_relaxed) == std::this_thread::get_id();
     }
-}
-inline void enable_interrupts() {
-    if (detail::interrupts_cleared) {
-        detail::interrupts_cleared = false;
+
+    void acquire() {
+        if (held_here()) {
+            ++depth_;
+            return;
+        }
+        lock_.lock();
+        owner_.store(std::this_thread::get_id(), std::memory_order_relaxed);
+        depth_ = 1;
+    }
+    void release() {
+        if (--depth_ > 0) return;
+        owner_.store(std::thread::id{}, std::memory_order_relaxed);
+        lock_.unlock();
+    }
+
+    // Scoped hold of the processor.
+    class Hold {
+    public:
+        explicit Hold(Cpu& cpu) : cpu_(cpu) { cpu_.acquire(); }
+        ~Hold() { cpu_.release(); }
+        Hold(const Hold&) = delete;
+        Hold& operator=(const Hold&) = delete;
+
+    private:
+        Cpu& cpu_;
+    };
+
+    // The interrupt flag (CLI and STI). Like the real flag it is a state, not a count: clearing it
+    // twice and setting it once leaves interrupts enabled. Only the thread that holds the processor
+    // can have it cleared, so it lives beside the lock.
+    void disable_interrupts() {
+        if (interrupts_disabled_here()) return;
+        acquire();
+        interrupts_cleared_ = true;
+    }
+    void enable_interrupts() {
+        if (!interrupts_disabled_here()) return;
+        interrupts_cleared_ = false;
         release();
     }
-}
-inline bool interrupts_disabled_here() {
-    return detail::interrupts_cleared;
-}
+    bool interrupts_disabled_here() const { return held_here() && interrupts_cleared_; }
 
-} // namespace pc::cpu
+private:
+    std::mutex lock_;
+    std::atomic<std::thread::id> owner_{};
+    int depth_ = 0;                   // touched by the owner only
+    bool interrupts_cleared_ = false; // likewise
+};
+
+} // namespace pc

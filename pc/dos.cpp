@@ -14,7 +14,7 @@ namespace {
 constexpr int kbhit_wait_ms = 50;
 } // namespace
 
-int console_printf(const char* format, ...) {
+int Platform::console_printf(const char* format, ...) const {
     va_list args;
     va_start(args, format);
     va_list copy;
@@ -32,16 +32,25 @@ int console_printf(const char* format, ...) {
     return length;
 }
 
-bool kbhit() {
-    return pc::machine().keyboard.hit(kbhit_wait_ms);
+bool Platform::kbhit() const {
+    return machine_.keyboard.hit(kbhit_wait_ms);
 }
 
-int getch() {
-    return pc::machine().keyboard.get();
+int Platform::getch() const {
+    return machine_.keyboard.get();
 }
 
-int spawn_shell() {
-    return pc::run_shell();
+const char* Platform::getenv(std::string_view name) const {
+    for (const std::string& entry : machine_.environment) {
+        if (entry.size() > name.size() && entry.compare(0, name.size(), name) == 0 &&
+            entry[name.size()] == '=')
+            return entry.c_str() + name.size() + 1;
+    }
+    return nullptr;
+}
+
+int Platform::spawn_shell() const {
+    return pc::run_shell(machine_.shell);
 }
 
 } // namespace dos

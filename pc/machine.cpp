@@ -16,7 +16,7 @@ Machine::Machine() {
 Machine::~Machine() = default;
 
 void Machine::power_on(const MachineConfig& config) {
-    cpu::Hold hold;
+    Cpu::Hold hold(cpu);
     bus.detach_all();
     bus.set_recorder(nullptr);
     bus.set_time(0);
@@ -35,8 +35,9 @@ void Machine::power_on(const MachineConfig& config) {
 
 void Machine::console_write(std::string_view text) {
     if (console_on_screen_) {
+        Cpu::Hold hold(cpu); // the host may take a picture of video memory meanwhile
         screen.teletype(text);
-    } else {
+    } else if (console_file_) {
         std::string utf8 = cp437_to_utf8(text);
         std::fwrite(utf8.data(), 1, utf8.size(), console_file_);
         std::fflush(console_file_);
@@ -44,7 +45,7 @@ void Machine::console_write(std::string_view text) {
 }
 
 std::uint64_t Machine::time_clocks() const {
-    cpu::Hold hold;
+    Cpu::Hold hold(cpu);
     return rate_ ? units_ / rate_ : 0;
 }
 
@@ -63,7 +64,7 @@ std::uint64_t Machine::frames_until_interrupt(const Timeline& t) {
 void Machine::run(float* out, std::size_t frames, unsigned rate) {
     constexpr std::uint64_t frame_units_per_hz = TimerChip::input_clock_hz;
     {
-        cpu::Hold hold;
+        Cpu::Hold hold(cpu);
         if (rate != rate_) {
             Timeline t = timeline_at(rate);
             rate_ = rate;
@@ -76,7 +77,7 @@ void Machine::run(float* out, std::size_t frames, unsigned rate) {
         {
             // One slice: the frames up to the next interrupt, then the interrupt, holding the
             // processor.
-            cpu::Hold hold;
+            Cpu::Hold hold(cpu);
             std::uint64_t due = frames_until_interrupt({units_, next_interrupt_units_});
             std::size_t n = static_cast<std::size_t>(std::min<std::uint64_t>(frames, due));
             if (n > 0) {
@@ -91,35 +92,22 @@ void Machine::run(float* out, std::size_t frames, unsigned rate) {
                 ++interrupts_run_;
                 if (InterruptHandler handler = vectors.get(0x1C)) handler();
                 if (interrupt_observer_) interrupt_observer_();
-                pause = between_interrupts_;
             }
         }
-        if (pause) pause();
     }
 }
 
-void Machine::set_between_interrupts(std::function<void()> pause) {
-    cpu::Hold hold;
-    between_interrupts_ = std::move(pause);
-}
-
 void Machine::set_interrupt_observer(std::function<void()> observer) {
-    cpu::Hold hold;
+    Cpu::Hold hold(cpu);
     interrupt_observer_ = std::move(observer);
 }
 
 std::size_t Machine::frames_to_next_interrupt(unsigned rate) const {
-    cpu::Hold hold;
+    Cpu::Hold hold(cpu);
     if (rate == 0) return 1;
     // As run() would count them at this rate.
     return static_cast<std::size_t>(
         std::max<std::uint64_t>(frames_until_interrupt(timeline_at(rate)), 1));
-}
-
-Machine& detail::make_machine() {
-    static Machine the_one;
-    the_machine.store(&the_one, std::memory_order_release);
-    return the_one;
 }
 
 } // namespace pc

@@ -1,22 +1,26 @@
-// The stand-in PC: one machine with its port bus, timer chip, vector table, text screen, keyboard
-// and the sound card, and the one clock that drives them.
+// The stand-in PC: a machine with its processor, port bus, timer chip, vector table, text screen,
+// keyboard and the sound card, and the one clock that drives them. Each machine is a value of its
+// own: several may run at once, each on its own thread.
 //
 // Machine time advances only with the sound: whoever consumes audio asks for frames, and the
 // machine renders the card up to the next timer interrupt, runs the interrupt, and so on. Real-time
 // play and offline rendering are the same loop; nothing in it reads the wall clock.
 #pragma once
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "pc/bus.h"
 #include "pc/card/gf1_card.h"
+#include "pc/cpu.h"
 #include "pc/keyboard.h"
+#include "pc/shell.h"
 #include "pc/text_screen.h"
 #include "pc/timer_chip.h"
 #include "pc/vectors.h"
@@ -31,22 +35,31 @@ class Machine {
 public:
     Machine();
     ~Machine();
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
 
     // Everything back to power-on: devices fresh, card memory cleared, time 0, vectors as the BIOS
     // leaves them, screen in mode 3. Must not be called while another thread runs the machine.
     void power_on(const MachineConfig& config);
 
-    PortBus bus;
+    mutable Cpu cpu; // held by const readers too
+    PortBus bus{cpu};
     TimerChip timer;
     VectorTable vectors;
     TextScreen screen;
     Keyboard keyboard;
+    // How the host hands the terminal to a shell and back; nothing to hand over unless set.
+    ShellHandover shell;
+    // The DOS environment the programs find, NAME=value each; empty unless the host fills it.
+    std::vector<std::string> environment;
     Gf1Card& card() { return *card_; }
+    const Gf1Card& card() const { return *card_; }
 
     // Console output of the programs (code page 437). It goes to standard output as UTF-8, or into
     // video memory at the cursor while the text screen is what the user sees.
     void console_write(std::string_view cp437_text);
-    // Where the console's lines go when the screen is not shown (standard output unless set).
+    // Where the console's lines go when the screen is not shown (standard output unless set;
+    // nullptr: nowhere).
     void set_console_file(std::FILE* file) { console_file_ = file; }
     void set_console_on_screen(bool on) { console_on_screen_ = on; }
     bool console_on_screen() const { return console_on_screen_; }
@@ -61,12 +74,9 @@ public:
     std::uint64_t time_clocks() const;
     std::uint64_t interrupts_run() const { return interrupts_run_; }
     // Called on the clock's thread right after every timer interrupt, holding the processor: how
-    // the host learns that the interrupt may have news for the foreground.
+    // the host learns that the interrupt may have news for the foreground. The clock never waits
+    // for the foreground: the observer must not either.
     void set_interrupt_observer(std::function<void()> observer);
-    // Called on the clock's thread after every timer interrupt and its observer, without holding
-    // the processor, before the machine goes on: where the host lets the foreground run between
-    // two interrupts, as the PC's main program did.
-    void set_between_interrupts(std::function<void()> pause);
 
 private:
     std::unique_ptr<Gf1Card> card_;
@@ -79,7 +89,6 @@ private:
     std::uint64_t next_interrupt_units_ = 0;
     std::uint64_t interrupts_run_ = 0;
     std::function<void()> interrupt_observer_;
-    std::function<void()> between_interrupts_;
 
     // The time reached and the next interrupt, counted in the units of `rate` (the time is kept
     // when the rate changes; only the unit does).
@@ -90,18 +99,5 @@ private:
     // Whole frames from `now` until the interrupt is due (0 when it is due already).
     static std::uint64_t frames_until_interrupt(const Timeline& t);
 };
-
-namespace detail {
-// Set once the machine exists, so that every port access finds it with one load.
-inline std::atomic<Machine*> the_machine{nullptr};
-Machine& make_machine();
-} // namespace detail
-
-// The one machine the programs run on.
-inline Machine& machine() {
-    if (Machine* m = detail::the_machine.load(std::memory_order_acquire)) [[likely]]
-        return *m;
-    return detail::make_machine();
-}
 
 } // namespace pc

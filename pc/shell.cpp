@@ -8,21 +8,10 @@
 
 namespace pc {
 
-namespace {
-ShellHandover& handover() {
-    static ShellHandover h;
-    return h;
-}
-} // namespace
-
-void set_shell_handover(ShellHandover h) {
-    handover() = std::move(h);
-}
-
-int run_shell() {
+int run_shell(const ShellHandover& handover) {
     const char* shell = std::getenv("SHELL");
     if (!shell || !*shell) shell = "/bin/sh";
-    if (handover().release_terminal) handover().release_terminal();
+    if (handover.release_terminal) handover.release_terminal();
     // Ctrl-C and Ctrl-\ typed in the shell are the shell's business, not a reason to quit here.
     struct sigaction ignore {
     }, old_interrupt{}, old_quit{};
@@ -45,7 +34,7 @@ int run_shell() {
     }
     sigaction(SIGINT, &old_interrupt, nullptr);
     sigaction(SIGQUIT, &old_quit, nullptr);
-    if (handover().reclaim_terminal) handover().reclaim_terminal();
+    if (handover.reclaim_terminal) handover.reclaim_terminal();
     return status;
 }
 

@@ -10,10 +10,9 @@ struct ShellHandover {
     std::function<void()> release_terminal;
     std::function<void()> reclaim_terminal;
 };
-void set_shell_handover(ShellHandover handover);
 
-// Starts the shell with no arguments and the program's environment and waits for it. Returns its
-// exit status, or -1 when it could not be started.
-int run_shell();
+// Starts the shell with no arguments and the program's environment and waits for it, the terminal
+// handed over around it. Returns its exit status, or -1 when it could not be started.
+int run_shell(const ShellHandover& handover);
 
 } // namespace pc

@@ -2,6 +2,6 @@
 
 namespace pc {
 
-void bios_user_tick() {}
+void bios_user_tick_routine(void*) {}
 
 } // namespace pc

@@ -14,53 +14,38 @@ bool same_picture(const TextScreen& a, const TextScreen& b) {
 
 } // namespace
 
-void ScreenTiming::news(std::uint64_t clocks) {
-    std::lock_guard lock(mutex_);
-    ++posted_;
-    posted_clocks_ = clocks;
+void ScreenTiming::post(const TextScreen& picture, std::uint64_t clocks) {
+    const std::size_t written = ring_written_.load(std::memory_order_relaxed);
+    if (written - ring_read_.load(std::memory_order_acquire) == ring_size) return;
+    Picture& slot = ring_[written % ring_size];
+    slot.clocks = clocks;
+    slot.screen = picture;
+    ring_written_.store(written + 1, std::memory_order_release);
 }
 
-void ScreenTiming::let_program_run() {
-    std::unique_lock lock(mutex_);
-    turn_taken_.wait_for(lock, longest_turn_, [this] { return away_ || done_ >= posted_; });
-}
-
-void ScreenTiming::set_program_away(bool away) {
-    {
-        std::lock_guard lock(mutex_);
-        away_ = away;
+void ScreenTiming::take_posted() {
+    std::size_t read = ring_read_.load(std::memory_order_relaxed);
+    const std::size_t written = ring_written_.load(std::memory_order_acquire);
+    for (; read != written; ++read) {
+        Picture& p = ring_[read % ring_size];
+        // Pictures follow each other in time.
+        last_clocks_ = std::max(p.clocks, last_clocks_);
+        waiting_.push_back({last_clocks_, p.screen});
     }
-    turn_taken_.notify_all();
+    ring_read_.store(read, std::memory_order_release);
 }
 
 void ScreenTiming::program_idle(const TextScreen& screen, std::uint64_t now_clocks) {
-    std::uint64_t clocks = now_clocks;
-    {
-        std::lock_guard lock(mutex_);
-        // The pass that ended now began with the news seen last time: what it drew belongs to
-        // that news's time.
-        if (seen_ > done_) {
-            done_ = seen_;
-            clocks = seen_clocks_;
-        }
-    }
-    turn_taken_.notify_all();
-    const TextScreen* newest = !waiting_.empty() ? &waiting_.back().screen
-                               : shown_          ? &shown_->screen
-                                                 : nullptr;
-    if (newest && same_picture(*newest, screen)) return;
-    // Pictures follow each other in time, even when the clock went on without the program.
-    last_clocks_ = std::max(clocks, last_clocks_);
+    take_posted();
+    if (shown_ && same_picture(shown_->screen, screen)) return;
+    for (const Picture& p : waiting_)
+        if (same_picture(p.screen, screen)) return;
+    last_clocks_ = std::max(now_clocks, last_clocks_);
     waiting_.push_back({last_clocks_, screen});
 }
 
-void ScreenTiming::program_resumes() {
-    std::lock_guard lock(mutex_);
-    seen_ = posted_;
-    seen_clocks_ = posted_clocks_;
-}
-
 const TextScreen* ScreenTiming::due(Clock::time_point now) {
+    take_posted();
     while (!waiting_.empty()) {
         std::optional<Clock::time_point> heard = heard_at_(waiting_.front().clocks);
         if (!heard || *heard > now) break;
@@ -70,7 +55,8 @@ const TextScreen* ScreenTiming::due(Clock::time_point now) {
     return shown_ ? &shown_->screen : nullptr;
 }
 
-ScreenTiming::Clock::duration ScreenTiming::time_to_next(Clock::time_point now) const {
+ScreenTiming::Clock::duration ScreenTiming::time_to_next(Clock::time_point now) {
+    take_posted();
     if (waiting_.empty()) return Clock::duration::max();
     std::optional<Clock::time_point> heard = heard_at_(waiting_.front().clocks);
     // Not rendered yet: the sound device will get to it within a buffer or so.

@@ -107,15 +107,17 @@ void wait_for_keys(int max_wait_ms);
 // up to `max_wait_ms`, and answers signals.
 void feed_keyboard(int max_wait_ms) {
     wait_for_keys(max_wait_ms);
-    if (ScreenTiming* timing = session().timing_owner.get()) timing->program_resumes();
 }
 
 void wait_for_keys(int max_wait_ms) {
     Session& s = session();
     Machine& machine = *s.machine;
     ScreenTiming* timing = s.timing_owner.get();
-    // The program's pass is over: what it drew is a picture of the time it drew for.
-    if (timing) timing->program_idle(machine.screen, machine.time_clocks());
+    // The program's pass is over: what it drew of its own is a picture of the time it stands at.
+    if (timing) {
+        Cpu::Hold hold(machine.cpu); // the clock's thread writes video memory too
+        timing->program_idle(machine.screen, machine.time_clocks());
+    }
     Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(max_wait_ms);
     for (;;) {
         if (terminate_signal != 0) std::exit(128 + terminate_signal);
@@ -156,7 +158,6 @@ void wait_for_keys(int max_wait_ms) {
 
 void release_terminal() {
     Session& s = session();
-    if (s.timing_owner) s.timing_owner->set_program_away(true);
     s.presenter.suspend();
     s.input.restore();
 }
@@ -166,7 +167,6 @@ void reclaim_terminal() {
     s.input.enter_raw();
     s.input.reset();
     s.presenter.resume();
-    if (s.timing_owner) s.timing_owner->set_program_away(false);
     const TextScreen* shown = s.timing_owner ? s.timing_owner->due(Clock::now()) : nullptr;
     s.presenter.present(shown ? *shown : s.machine->screen, true);
 }
@@ -195,7 +195,7 @@ bool attach_terminal(Machine& machine, std::string* why_not) {
     std::atexit(detach_terminal);
     machine.set_console_on_screen(shown);
     machine.keyboard.set_feeder(feed_keyboard);
-    set_shell_handover({release_terminal, reclaim_terminal});
+    machine.shell = {release_terminal, reclaim_terminal};
     if (shown) s.presenter.present(machine.screen, true);
     return shown;
 }
@@ -209,15 +209,15 @@ void follow_sound(HeardAt heard_at) {
     if (!s.attached || !s.presenter.is_open() || s.timing_owner) return;
     s.timing_owner = std::make_unique<ScreenTiming>(std::move(heard_at));
     s.timing.store(s.timing_owner.get(), std::memory_order_release);
-    s.machine->set_between_interrupts([] {
-        if (ScreenTiming* t = session().timing.load(std::memory_order_acquire))
-            t->let_program_run();
-    });
 }
 
-void interrupt_news() {
-    if (ScreenTiming* t = session().timing.load(std::memory_order_acquire))
-        t->news(session().machine->time_clocks());
+void row_picture(const std::function<void(TextScreen&)>& draw) {
+    Session& s = session();
+    if (ScreenTiming* t = s.timing.load(std::memory_order_acquire)) {
+        TextScreen picture = s.machine->screen;
+        draw(picture);
+        t->post(picture, s.machine->time_clocks());
+    }
     wake_key_wait();
 }
 
@@ -231,15 +231,12 @@ void detach_terminal() {
     s.attached = false;
     // The last picture heard is the one to leave; the clock no longer waits for the loop.
     const TextScreen* shown = nullptr;
-    if (s.timing_owner) {
-        s.timing_owner->set_program_away(true);
-        shown = s.timing_owner->due(Clock::now());
-    }
+    if (s.timing_owner) shown = s.timing_owner->due(Clock::now());
     s.presenter.close(shown ? *shown : s.machine->screen);
     s.input.restore();
     s.machine->set_console_on_screen(false);
     s.machine->keyboard.set_feeder(nullptr);
-    set_shell_handover({});
+    s.machine->shell = {};
 }
 
 } // namespace pc::host

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "pc/host/screen_timing.h"
@@ -32,9 +33,10 @@ void wake_key_wait();
 // was made (see screen_timing.h). `heard_at` tells when the sound of a machine time is heard.
 using HeardAt = ScreenTiming::HeardAt;
 void follow_sound(HeardAt heard_at);
-// For the interrupt observer: the interrupt left news for the program's loop (a row ended). Wakes
-// the loop and, when the screen follows the sound, has the clock wait for the loop's turn.
-void interrupt_news();
+// For the interrupt observer, on the clock's thread: the interrupt ended a row. When the screen
+// follows the sound, a copy of video memory, with what `draw` adds of the row, becomes the
+// picture of this moment; and the program's loop wakes to draw the row itself.
+void row_picture(const std::function<void(TextScreen&)>& draw);
 
 // The terminal back in its normal mode, the last screen left visible. Runs by itself at exit.
 void detach_terminal();

@@ -12,11 +12,9 @@
 #include <string>
 #include <vector>
 
-namespace pc::host {
+#include "pc/pcm16.h"
 
-// The 16-bit value of a sample in -1..1, as the sound file library writes 16-bit WAV with clipping
-// on (and as every WAV korvan wrote before it wrote them itself).
-std::int16_t pcm16(float sample);
+namespace pc::host {
 
 class WavWriter {
 public:

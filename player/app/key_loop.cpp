@@ -1,13 +1,9 @@
-#include "player/app/key_loop.h"
-
-#include "pc/dos.h"
-#include "player/app/screens.h"
-#include "player/gf1/gus.h"
-#include "player/replay/channel.h"
+// The keyboard loop of the playing screen: volume, skip, information screen, shell and quit.
+#include "player/app/player.h"
 
 namespace korvan {
 
-void do_key(std::uint8_t chchar) {
+void Player::do_key(std::uint8_t chchar) {
     switch (chchar) {
     case '+':
         if (Mastervolume < 245) Mastervolume += 10;
@@ -17,7 +13,7 @@ void do_key(std::uint8_t chchar) {
         break;
     case 'i': show_info(); break;
     case 'o':
-        dos::spawn_shell(); // a shell that cannot start is no error; the screen is not redrawn
+        dos.spawn_shell(); // a shell that cannot start is no error; the screen is not redrawn
         break;
     case 'v':
         // Songpos first, the break after it: a row ending in between takes the new position
@@ -33,11 +29,11 @@ void do_key(std::uint8_t chchar) {
     }
 }
 
-void key_loop() {
+void Player::key_loop() {
     std::uint8_t chchar = 0x84; // no command
     while (chchar != escape_key) {
-        if (dos::kbhit()) {
-            chchar = static_cast<std::uint8_t>(dos::getch());
+        if (dos.kbhit()) {
+            chchar = static_cast<std::uint8_t>(dos.getch());
             do_key(chchar);
         }
         // Test, clear, then draw: a row ending between the test and the clearing is still shown,

@@ -1,16 +1,11 @@
-#include "player/app/korerror.h"
-
-#include <cstdlib>
 #include <iterator>
 #include <string_view>
 
-#include "pc/dos.h"
+#include "player/app/dos_program.h"
 
 namespace korvan {
 
 namespace {
-
-KorerrorHook hook = nullptr;
 
 // Code page 437 texts; 0xFE is the small filled square around the program's name.
 constexpr std::string_view syntax_lead = "\n\n";
@@ -33,16 +28,11 @@ constexpr std::string_view usage = "USAGE: korvan [MODULENAME.XM]\n\n";
 
 } // namespace
 
-void set_korerror_hook(KorerrorHook h) {
-    hook = h;
-}
-
-void korerror(std::int32_t errornumber) {
-    if (errornumber == 0) dos::console_write(syntax_lead);
-    if (errornumber >= 0 && errornumber <= last_error) dos::console_write(messages[errornumber]);
-    if (errornumber == 0) dos::console_write(usage);
-    if (hook) hook(errornumber);
-    std::exit(1);
+void DosProgram::korerror(std::int32_t errornumber) const {
+    if (errornumber == 0) dos.console_write(syntax_lead);
+    if (errornumber >= 0 && errornumber <= last_error) dos.console_write(messages[errornumber]);
+    if (errornumber == 0) dos.console_write(usage);
+    throw FatalError{errornumber};
 }
 
 } // namespace korvan

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <string_view>
 
-#include "player/app/startup.h"
 
 namespace korvan {
 
@@ -110,7 +109,6 @@ Options parse_options(int argc, const char* const* argv) {
                 options.trace_path = value;
         }
     }
-    choose_replay(options.full ? Replay::full : Replay::standard);
     return options;
 }
 

@@ -33,8 +33,7 @@ inline constexpr unsigned max_loops = 1000;
 // The render path that means standard output.
 inline constexpr const char* standard_output = "-";
 
-// Reads argv[1] and what follows it; argc must be at least 2. Chooses the replay that start-up
-// will use (choose_replay).
+// Reads argv[1] and what follows it; argc must be at least 2.
 Options parse_options(int argc, const char* const* argv);
 
 // "-h" or "--help" as the first argument.

@@ -1,22 +1,14 @@
-#include "player/app/screens.h"
-
+// The status display: the playing screen with its fields and volume bars, the information screen,
+// and the report of a channel whose volume went out of range.
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <cstring>
 
-#include "pc/dos.h"
 #include "player/app/korinfo.h"
 #include "player/app/kormain.h"
-#include "player/app/scrnio.h"
-#include "player/clock/tempo.h"
-#include "player/replay/channel.h"
-#include "player/song/xm_records.h"
+#include "player/app/player.h"
 
 namespace korvan {
-
-// The channel counter of screen_update.
-std::uint8_t n;
 
 namespace {
 
@@ -33,11 +25,11 @@ int bar_length(std::int16_t volume) {
     return std::clamp(length, 0, bar_cells);
 }
 
-void show_number(int value, int x) {
+void show_number(std::uint8_t* cells, int value, int x) {
     char text[16];
     std::snprintf(text, sizeof text, "%d", value);
-    myprint("   ", static_cast<std::int16_t>(x), 4, 3);
-    myprint(text, static_cast<std::int16_t>(x), 4, 3);
+    print_at(cells, "   ", x, 4, 3);
+    print_at(cells, text, x, 4, 3);
 }
 
 // The row of the diagnostic for channel `channel`: 15 + channel, and the bottom row for channels
@@ -48,45 +40,55 @@ std::uint8_t diagnostic_row(int channel) {
 
 } // namespace
 
-void show_mainscreen() {
-    std::memcpy(screen, KORMAIN.data(), KORMAIN.size());
+void Player::show_mainscreen() {
+    show_image(KORMAIN.data());
     myprint(xmh.module_name, 24, 3, 20);
+    draws_rows_ = true;
 }
 
-void show_info() {
-    std::memcpy(screen, KORINFO.data(), KORINFO.size());
-    dos::getch();
+void Player::show_info() {
+    draws_rows_ = false;
+    show_image(KORINFO.data());
+    dos.getch();
     show_mainscreen();
 }
 
-void screen_update() {
-    show_number(Songpos, 21);
-    show_number(Row, 27);
-    show_number(BPM + 1, 51);
-    show_number(Speed + 1, 57);
+void Player::draw_status(const SongStatus& s, std::uint8_t* cells) {
+    show_number(cells, s.order, 21);
+    show_number(cells, s.row, 27);
+    show_number(cells, s.bpm, 51);
+    show_number(cells, s.speed, 57);
 
     // Only the channel records that exist have a bar: a header may announce more.
-    const int channels = playing_channels();
-    for (n = 0; n < channels; n += 2) {
-        auto row = static_cast<std::int16_t>(5 + n / 2);
-        myprint(dots, 10, row, 30);
-        int length = bar_length(Channel[n].volume);
-        myprint(blocks, static_cast<std::int16_t>(40 - length), row,
-                static_cast<std::int16_t>(length));
+    const int channels = s.channels;
+    for (int n = 0; n < channels; n += 2) {
+        const int row = 5 + n / 2;
+        print_at(cells, dots, 10, row, 30);
+        int length = bar_length(s.channel[n].volume);
+        print_at(cells, blocks, 40 - length, row, length);
     }
-    for (n = 0; n < channels - 1; n += 2) {
-        auto row = static_cast<std::int16_t>(5 + n / 2);
-        myprint(dots, 42, row, 29);
-        int length = bar_length(Channel[n + 1].volume);
-        myprint(blocks, 42, row, static_cast<std::int16_t>(length));
+    for (int n = 0; n < channels - 1; n += 2) {
+        const int row = 5 + n / 2;
+        print_at(cells, dots, 42, row, 29);
+        int length = bar_length(s.channel[n + 1].volume);
+        print_at(cells, blocks, 42, row, length);
     }
+}
 
-    for (n = 0; n < channels; ++n) {
-        if (Channel[n].volume > 64) {
+void Player::screen_update() {
+    const SongStatus s = status_now();
+    {
+        pc::Cpu::Hold hold(cpu()); // the host may take a picture of video memory meanwhile
+        draw_status(s, dos.video_memory());
+    }
+    for (std::uint8_t n = 0; n < s.channels; ++n) {
+        if (s.channel[n].volume > 64) {
+            draws_rows_ = false;
             gotoxy(10, diagnostic_row(n));
-            dos::console_printf("Problems in Channel %d, Pattern %d Row %d\n", n, int{Songpos},
-                                int{Row});
-            dos::getch();
+            dos.console_printf("Problems in Channel %d, Pattern %d Row %d\n", n, int{s.order},
+                               int{s.row});
+            dos.getch();
+            draws_rows_ = true;
         }
     }
 }

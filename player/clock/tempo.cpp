@@ -2,28 +2,16 @@
 
 #include <limits>
 
-#include "player/replay/channel.h"
-
 namespace korvan {
 
-double ticks_to_wait;
-double TBPM;
-Shared<std::uint8_t> BPM;
-Shared<std::uint8_t> Speed;
-std::int16_t Actual_Tick;
-
-namespace {
-
 // Interrupts per tick: 255 / BPM. A stored BPM of 0 never lets a tick fall due.
-void recompute_tick_length() {
+void Tempo::recompute_tick_length() {
     TBPM = static_cast<double>(BPM.load());
     ticks_to_wait = TBPM > 0.0 ? 510.0 / (TBPM * 2.0) : std::numeric_limits<double>::infinity();
 }
 
-} // namespace
-
 // The setters store what they are given: callers pass one below the song's values.
-void Set_Timer_Defaults() {
+void Tempo::Set_Timer_Defaults() {
     BPM = 125;
     Speed = 6;
     Actual_Tick = 0;
@@ -31,18 +19,18 @@ void Set_Timer_Defaults() {
     recompute_tick_length();
 }
 
-void SetTimer(word bpms, word speedy) {
+void Tempo::SetTimer(word bpms, word speedy) {
     BPM = static_cast<std::uint8_t>(bpms);
     Speed = static_cast<std::uint8_t>(speedy);
     recompute_tick_length();
 }
 
-void Set_BPM(word bpms) {
+void Tempo::Set_BPM(word bpms) {
     BPM = static_cast<std::uint8_t>(bpms);
     recompute_tick_length();
 }
 
-void Set_Speed(word speedy) {
+void Tempo::Set_Speed(word speedy) {
     Speed = static_cast<std::uint8_t>(speedy);
     recompute_tick_length();
 }

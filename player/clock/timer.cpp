@@ -1,17 +1,6 @@
 #include "player/clock/timer.h"
 
-#include "player/clock/tempo.h"
-#include "player/replay/channel.h"
-#include "player/replay/effects.h"
-#include "player/replay/envelopes.h"
-#include "player/replay/pattern_row.h"
-
 namespace korvan {
-
-double wticks;
-dos::InterruptHandler prev_int_1c;
-std::uint8_t volticks;
-Shared<std::uint8_t> Pause_Timer_Var;
 
 namespace {
 
@@ -23,38 +12,38 @@ constexpr std::uint16_t playing_reload = 0x2DB1;
 
 } // namespace
 
-void program_counter0(std::uint16_t reload) {
-    dos::outp(pit_control, counter0_square_wave);
-    dos::outp(pit_counter0, static_cast<std::uint8_t>(reload & 0xFF));
-    dos::outp(pit_counter0, static_cast<std::uint8_t>(reload >> 8));
+void Clock::program_counter0(std::uint16_t reload) {
+    dos.outp(pit_control, counter0_square_wave);
+    dos.outp(pit_counter0, static_cast<std::uint8_t>(reload & 0xFF));
+    dos.outp(pit_counter0, static_cast<std::uint8_t>(reload >> 8));
 }
 
-void install_timer(dos::InterruptHandler routine, std::uint16_t reload) {
-    prev_int_1c = dos::get_vector(user_tick_vector);
+void Clock::install_timer(dos::InterruptHandler routine, std::uint16_t reload) {
+    prev_int_1c = dos.get_vector(user_tick_vector);
     program_counter0(reload);
-    dos::set_vector(user_tick_vector, routine);
+    dos.set_vector(user_tick_vector, routine);
 }
 
-void init_timer() {
+void Clock::init_timer() {
     wticks = 0.0;
     volticks = 0;
-    install_timer(&timer_rtn, playing_reload);
+    install_timer(pc::handler_of<&Clock::timer_rtn>(this), playing_reload);
 }
 
-void reset_timer() {
+void Clock::reset_timer() {
     program_counter0(0); // 65536: the BIOS's 18.2 a second
-    dos::set_vector(user_tick_vector, prev_int_1c);
+    dos.set_vector(user_tick_vector, prev_int_1c);
 }
 
-void Pause_Timer() {
+void Clock::Pause_Timer() {
     Pause_Timer_Var = 1;
 }
 
-void Continue_Timer() {
+void Clock::Continue_Timer() {
     Pause_Timer_Var = 0;
 }
 
-void Process_Envelopes() {
+void Clock::Process_Envelopes() {
     Process_Pan_Env();
     if (volticks < 1) {
         ++volticks;
@@ -64,18 +53,18 @@ void Process_Envelopes() {
     }
 }
 
-void Process_TickEffects() {
+void Clock::Process_TickEffects() {
     // Channels from 32 up are read with their rows but never sounded: no effects either.
     for (int i = 0; i < playing_channels(); ++i) process_effects(static_cast<word>(i));
 }
 
-void Process_Row() {
+void Clock::Process_Row() {
     process_patternrow();
 }
 
 // At most one tick per interrupt; the accumulator keeps the remainder, so the mean tick rate is
 // exact. The previous handler is not called.
-void timer_rtn() {
+void Clock::timer_rtn() {
     if (Pause_Timer_Var == 1) return;
     Process_Envelopes();
     wticks = wticks + 1.0;

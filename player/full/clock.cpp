@@ -4,11 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "pc/dos.h"
-#include "player/clock/timer.h"
 #include "player/full/full_player.h"
-#include "player/full/full_state.h"
-#include "player/gf1/gus.h"
 
 namespace korvan::full {
 
@@ -17,37 +13,26 @@ namespace {
 constexpr double input_clock_hz = 1193182.0;
 constexpr double longest_period = 60000.0; // clocks: reloads stay well inside 16 bits
 
-// Times in timer-chip clocks since the song's first tick. The chip takes a new reload at the end of
-// the period that runs, so the one written at an interrupt sets the period after the next.
-struct ClockState {
-    double ideal_next = 0; // when the next interrupt should come
-    double next = 0;       // when it will come
-    std::uint32_t reload = 0;
-    int interrupts_per_tick = 1;
-    int interrupts_left = 1;
-};
-ClockState clock_state;
+} // namespace
 
-double tick_clocks() {
+double FullReplay::tick_clocks() const {
     return input_clock_hz * tick_seconds();
 }
 
-void program(std::uint32_t reload) {
+void FullReplay::program(std::uint32_t reload) {
     program_counter0(static_cast<std::uint16_t>(reload));
     clock_state.reload = reload;
 }
 
-double interrupt_clocks() {
+double FullReplay::interrupt_clocks() const {
     return tick_clocks() / clock_state.interrupts_per_tick;
 }
 
-void choose_division() {
+void FullReplay::choose_division() {
     clock_state.interrupts_per_tick = static_cast<int>(std::ceil(tick_clocks() / longest_period));
 }
 
-} // namespace
-
-void init_full_timer() {
+void FullReplay::init_full_timer() {
     clock_state = ClockState{};
     choose_division();
     clock_state.interrupts_left = clock_state.interrupts_per_tick;
@@ -55,10 +40,11 @@ void init_full_timer() {
     clock_state.ideal_next = period;
     clock_state.next = std::round(period);
     clock_state.reload = static_cast<std::uint32_t>(clock_state.next);
-    install_timer(&full_timer_rtn, static_cast<std::uint16_t>(clock_state.reload));
+    install_timer(pc::handler_of<&FullReplay::full_timer_rtn>(this),
+                  static_cast<std::uint16_t>(clock_state.reload));
 }
 
-void full_timer_rtn() {
+void FullReplay::full_timer_rtn() {
     if (Pause_Timer_Var == 1) return;
     ClockState& s = clock_state;
     // This interrupt is the one due at s.next; the chip already counts the period after it.
@@ -76,7 +62,7 @@ void full_timer_rtn() {
     if (reload != s.reload) program(reload);
 }
 
-void start_playback() {
+void FullReplay::start_full_playback() {
     prepare_song();
     for (int v = 0; v < 32; ++v) UltraSetPanning(v, 32);
     replay_tick(); // the first row sounds at once

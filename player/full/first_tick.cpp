@@ -1,13 +1,11 @@
 // The effects of a row's first tick: the volume column, then the effect column.
+#include "player/full/full_player.h"
 #include "player/full/periods.h"
-#include "player/full/replay_steps.h"
 #include "player/song/effect_names.h"
 
 namespace korvan::full {
 
-namespace {
-
-void volume_column(FullChannel& ch) {
+void FullReplay::first_tick_volume_column(FullChannel& ch) {
     const std::uint8_t v = ch.volume_column;
     const int p = v & 0x0F;
     switch (v >> 4) {
@@ -25,7 +23,7 @@ void volume_column(FullChannel& ch) {
     }
 }
 
-void extended(FullChannel& ch) {
+void FullReplay::first_tick_extended(FullChannel& ch) {
     const int y = ch.param & 0x0F;
     switch (ch.param >> 4) {
     case fx::ext::fine_porta_up:
@@ -63,17 +61,15 @@ void extended(FullChannel& ch) {
     }
 }
 
-} // namespace
-
-void first_tick_effects(FullChannel& ch) {
-    volume_column(ch);
+void FullReplay::first_tick_effects(FullChannel& ch) {
+    first_tick_volume_column(ch);
     const std::uint8_t p = ch.param;
     switch (ch.effect) {
     case fx::set_panning: ch.pan = p; break;
     case fx::position_jump: song.position_jump(p); break;
     case fx::set_volume: set_volume(ch, p > 64 ? 64 : p); break;
     case fx::pattern_break: song.pattern_break(p); break;
-    case fx::extended: extended(ch); break;
+    case fx::extended: first_tick_extended(ch); break;
     case fx::speed_tempo:
         song.speed_or_tempo(p);
         if (p < 32) song.timer = p;

@@ -1,4 +1,4 @@
-// The state of the full replay: one record per channel and the song's playing position, tempo and
+// The records of the full replay: one per channel and the song's playing position, tempo and
 // global volume. Everything here is written by the full replay's tick, inside the timer interrupt
 // (and once in the foreground, before the interrupt is installed, for the song's first tick).
 //
@@ -110,17 +110,33 @@ struct FullSong : SongFlow {
     std::uint16_t cursor_row = 0;
 };
 
-extern FullChannel channels[max_channels];
-extern FullSong song;
-
-// The length of a tick at the song's tempo.
-inline double tick_seconds() {
-    return korvan::tick_seconds(song.bpm);
+inline std::int16_t clamp_volume(int v) {
+    return static_cast<std::int16_t>(v < 0 ? 0 : v > 64 ? 64 : v);
+}
+inline std::int16_t clamp_pan(int p) {
+    return static_cast<std::int16_t>(p < 0 ? 0 : p > 255 ? 255 : p);
 }
 
-// The tick number within the row, 0 on the row's first tick.
-inline int tick_in_row() {
-    return song.speed - song.timer;
+// The volume a row or an effect sets, kept and sent alike: the card moves to it at once. (What an
+// instrument's envelope, its fade-out, tremolo and the global volume change moves across the
+// tick instead, as the tracker moves it.)
+inline void set_volume(FullChannel& ch, int v) {
+    ch.volume = ch.out_volume = clamp_volume(v);
+    ch.quick_volume = true;
+}
+// The panning, kept inside its range.
+inline void set_pan(FullChannel& ch, int p) {
+    ch.pan = clamp_pan(p);
+}
+// The period moved by a slide up or down, kept at 1 or more, and heard at once.
+inline void pitch_moved(FullChannel& ch, std::int32_t delta) {
+    ch.period += delta;
+    if (ch.period < 1) ch.period = 1;
+    ch.out_period = ch.period;
+}
+// A slide of volume, global volume or panning: a high nibble slides up and wins over the low one.
+inline int nibble_slide(int value, std::uint8_t param) {
+    return (param >> 4) != 0 ? value + (param >> 4) : value - (param & 0x0F);
 }
 
 } // namespace korvan::full

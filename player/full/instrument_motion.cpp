@@ -2,8 +2,8 @@
 // key-off and the automatic vibrato; then the channel's values for the card.
 #include <cstdlib>
 
+#include "player/full/full_player.h"
 #include "player/full/periods.h"
-#include "player/full/replay_steps.h"
 #include "player/full/sample_loop.h"
 #include "player/song/envelope_points.h"
 
@@ -72,7 +72,7 @@ std::int32_t auto_vibrato(FullChannel& ch, const inst_header& ih) {
 
 } // namespace
 
-void instrument_motion(FullChannel& ch) {
+void FullReplay::instrument_motion(FullChannel& ch) {
     const inst_header* ih = ch.ins != nullptr ? ch.ins->iheader : nullptr;
     std::int32_t envelope_volume = 64 << 8;
     int envelope_pan = 32;

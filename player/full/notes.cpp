@@ -1,8 +1,8 @@
 // Notes, instruments and key-off as a row's cell brings them.
 #include <algorithm>
 
+#include "player/full/full_player.h"
 #include "player/full/periods.h"
-#include "player/full/replay_steps.h"
 #include "player/song/effect_names.h"
 #include "player/song/envelope_points.h"
 
@@ -25,9 +25,11 @@ bool is_note_delay(std::uint8_t effect, std::uint8_t param) {
     return effect == fx::extended && (param >> 4) == fx::ext::note_delay && (param & 0x0F) != 0;
 }
 
+} // namespace
+
 // Tone portamento: the note becomes the target, with the playing sample's transposition and
 // fine-tune; an instrument number recalls the playing sample's settings, not the named one's.
-void set_portamento_target(FullChannel& ch, const Cell& cell, bool instrument) {
+void FullReplay::set_portamento_target(FullChannel& ch, const Cell& cell, bool instrument) {
     if (cell.note == key_off_note) {
         key_off(ch);
     } else if (cell.note != 0) {
@@ -45,9 +47,7 @@ void set_portamento_target(FullChannel& ch, const Cell& cell, bool instrument) {
     }
 }
 
-} // namespace
-
-void start_note(FullChannel& ch, std::uint8_t note, std::uint8_t effect, std::uint8_t param) {
+void FullReplay::start_note(FullChannel& ch, std::uint8_t note, std::uint8_t effect, std::uint8_t param) {
     if (note == key_off_note) return key_off(ch);
     if (note == 0) note = ch.note; // a retrigger plays the last note again
     if (note == 0) return;
@@ -83,7 +83,7 @@ void start_note(FullChannel& ch, std::uint8_t note, std::uint8_t effect, std::ui
     }
 }
 
-void trigger_instrument(FullChannel& ch) {
+void FullReplay::trigger_instrument(FullChannel& ch) {
     if ((ch.wave_control & 0x04) == 0) ch.vibrato_position = 0;
     if ((ch.wave_control & 0x40) == 0) ch.tremolo_position = 0;
     ch.retrig_count = 0;
@@ -110,12 +110,12 @@ void trigger_instrument(FullChannel& ch) {
     }
 }
 
-void reset_volumes(FullChannel& ch) {
+void FullReplay::reset_volumes(FullChannel& ch) {
     set_volume(ch, ch.sample_volume);
     ch.pan = ch.sample_pan;
 }
 
-void key_off(FullChannel& ch) {
+void FullReplay::key_off(FullChannel& ch) {
     ch.key_off = true;
     const inst_header* ih = header_of(ch);
     if (ih != nullptr && EnvelopePoints(*ih, false).on()) {
@@ -132,7 +132,7 @@ void key_off(FullChannel& ch) {
     set_volume(ch, 0);
 }
 
-void take_cell(FullChannel& ch, const Cell& cell) {
+void FullReplay::take_cell(FullChannel& ch, const Cell& cell) {
     ch.volume_column = cell.volume;
     // The pitch that arpeggio or vibrato left comes back when the effect stops.
     auto vibrates = [](std::uint8_t e) {
@@ -202,7 +202,7 @@ void take_cell(FullChannel& ch, const Cell& cell) {
     first_tick_effects(ch);
 }
 
-void delayed_note(FullChannel& ch) {
+void FullReplay::delayed_note(FullChannel& ch) {
     // Without a note the last one plays again. A delayed key-off restarts the envelopes and takes
     // the sample's volume again, instrument number or not: the note is not released (kept as the
     // tracker has it).
@@ -246,7 +246,7 @@ void place_envelope(EnvelopeMotion& e, const EnvelopePoints& v, int position) {
 
 } // namespace
 
-void set_envelope_positions(FullChannel& ch, std::uint8_t position) {
+void FullReplay::set_envelope_positions(FullChannel& ch, std::uint8_t position) {
     const inst_header* ih = header_of(ch);
     if (ih == nullptr) return;
     EnvelopePoints ve(*ih, false), pe(*ih, true);

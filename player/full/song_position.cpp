@@ -2,30 +2,20 @@
 // end of each row, and every channel's state handed to the voice step.
 #include <algorithm>
 
-#include "player/clock/tempo.h"
 #include "player/full/full_player.h"
-#include "player/full/replay_steps.h"
-#include "player/full/voice_step.h"
-#include "player/replay/channel.h"
 
 namespace korvan::full {
 
-FullChannel channels[max_channels];
-FullSong song;
-Shared<std::uint8_t> song_over;
-
-namespace {
-
 // Reads the cell at the cursor and moves past it. A cell that would reach beyond the pattern's data
 // counts as empty, and the rest of the data is used up.
-Cell read_cell() {
+Cell FullReplay::read_cell() {
     Cell c;
     unpack_cell(song.cursor, song.pattern_end, c);
     if (c.note > key_off_note) c.note = 0;
     return c;
 }
 
-void rewind_pattern() {
+void FullReplay::rewind_pattern() {
     const patterns& p = patts[song.pattern];
     song.cursor = p.packed_data;
     song.pattern_end = p.packed_data != nullptr ? p.packed_data + p.packed_size : nullptr;
@@ -34,7 +24,7 @@ void rewind_pattern() {
 
 // The cursor onto the row to read; rows are found by reading past the ones before them. Once the
 // data is used up every further row is empty, and none needs reading past.
-void seek_row(std::uint16_t row) {
+void FullReplay::seek_row(std::uint16_t row) {
     if (row < song.cursor_row) rewind_pattern();
     while (song.cursor_row < row && song.cursor_row < song.pattern_rows) {
         if (song.cursor == nullptr || song.cursor >= song.pattern_end) {
@@ -46,7 +36,7 @@ void seek_row(std::uint16_t row) {
     }
 }
 
-void go_to_position(word position) {
+void FullReplay::go_to_position(word position) {
     position = order_position_in_song(position);
     song.position = position;
     song.pattern = xmh.pat_table[position];
@@ -54,11 +44,12 @@ void go_to_position(word position) {
     rewind_pattern();
     Songpos = position;
     // Row 0 tells the foreground that the play moved to another order position.
-    Row = 0;
+    shown_row = 0;
+    row_news = true;
     row_changed = 1;
 }
 
-void read_row() {
+void FullReplay::read_row() {
     const bool inside = song.row < song.pattern_rows; // a break may name a row the pattern lacks
     if (inside) seek_row(song.row);
     for (int c = 0; c < song.all_channels; ++c) {
@@ -71,13 +62,14 @@ void read_row() {
     }
     if (inside) ++song.cursor_row;
     Songpos = song.position;
-    Row = static_cast<word>(song.row + 1);
+    shown_row = static_cast<word>(song.row + 1);
+    row_news = true;
     row_changed = 1;
 }
 
 // At the end of every row: the next row of this pattern, the same row again under a row delay, the
 // row a pattern loop names, or another order position.
-void next_position() {
+void FullReplay::next_position() {
     const int next = song.end_row();
     if (Break_The_Pattern == 1) {
         // The skip keys: the position they left in Songpos, from its first row.
@@ -91,14 +83,26 @@ void next_position() {
     }
 }
 
-void publish_tempo() {
-    BPM = static_cast<std::uint8_t>(song.bpm - 1);
-    Speed = static_cast<std::uint8_t>(song.speed - 1);
+void FullReplay::publish_full_status() {
+    SongStatus& s = status;
+    if (row_news) ++s.rows;
+    row_news = false;
+    s.order = song.position;
+    s.pattern = song.pattern;
+    s.row = shown_row;
+    s.speed = song.speed;
+    s.bpm = song.bpm;
+    s.stopped = song_over == 1;
+    s.channels = song.channels;
+    for (int c = 0; c < song.channels; ++c) {
+        const FullChannel& ch = channels[c];
+        // The screen's bar, rounded.
+        const auto volume = static_cast<std::int16_t>(ch.sounding ? ch.final_volume * 64 + 0.5 : 0);
+        s.channel[c] = {ch.note, ch.instrument, volume, static_cast<std::uint8_t>(ch.final_pan)};
+    }
 }
 
-} // namespace
-
-void prepare_song() {
+void FullReplay::prepare_song() {
     song = FullSong{};
     for (FullChannel& ch : channels) ch = FullChannel{};
     song.start(xmh.default_tempo, xmh.default_bpm);
@@ -108,19 +112,22 @@ void prepare_song() {
     song.timer = 1; // the first tick reads the first row
     go_to_position(0);
     row_changed = 0;
-    publish_tempo();
     song_over = 0;
     reset_voices();
     prepare_loop_ends();
+    status = SongStatus{};
+    row_news = false;
+    publish_full_status();
 }
 
-void replay_tick() {
+void FullReplay::replay_tick() {
     if (song.stopped) {
         // Speed 0 stops the song: every voice fades out, and nothing moves any more.
         if (song_over == 1) return;
         for (int c = 0; c < song.channels; ++c) channels[c].sounding = false;
         voice_step();
         song_over = 1;
+        status.stopped = true;
         return;
     }
     bool first = false;
@@ -138,7 +145,7 @@ void replay_tick() {
     }
     if (song.timer == 1 && !song.stopped) next_position();
     voice_step();
-    publish_tempo();
+    if (row_news) publish_full_status();
 }
 
 } // namespace korvan::full

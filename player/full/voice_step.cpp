@@ -1,13 +1,11 @@
-#include "player/full/voice_step.h"
-
+// The one place where the full replay programs the card: after every tick, what changed on each
+// channel becomes driver calls.
 #include <algorithm>
 #include <cmath>
 
-#include "player/full/full_state.h"
+#include "player/full/full_player.h"
 #include "player/full/periods.h"
 #include "player/full/sample_loop.h"
-#include "player/gf1/gus.h"
-#include "player/replay/channel.h"
 
 namespace korvan::full {
 
@@ -23,48 +21,6 @@ constexpr std::uint8_t attack_rate = 48;
 constexpr std::uint8_t fade_rate = 24;
 constexpr int fade_ticks = 1;
 
-struct CardVoice {
-    int owner = -1; // the channel it plays for
-    int fading = 0; // ticks until a voice let go of is stopped and free again
-    std::uint16_t level = 0;
-    int pan = -1;
-    std::uint32_t control = 0;
-};
-
-CardVoice voices[max_channels];
-int channel_voice[max_channels];
-
-// Each channel's loudness and period as last turned into a card level and a frequency control:
-// most ticks change neither, and turning them costs a logarithm and a power.
-struct Turned {
-    double loudness = -1.0;
-    int master = -1;
-    std::uint16_t level = 0;
-    std::int32_t period = -1;
-    std::uint32_t control = 0;
-};
-Turned turned[max_channels];
-
-std::uint16_t level_of(int c, double loudness) {
-    Turned& t = turned[c];
-    const int master = Mastervolume.load();
-    if (loudness != t.loudness || master != t.master) {
-        t.loudness = loudness;
-        t.master = master;
-        t.level = card_level(loudness);
-    }
-    return t.level;
-}
-
-std::uint32_t control_of(int c, std::int32_t period) {
-    Turned& t = turned[c];
-    if (period != t.period) {
-        t.period = period;
-        t.control = frequency_control(period_hz(period, song.amiga_periods));
-    }
-    return t.control;
-}
-
 // The card steps its voices about 19294 times a second with 32 of them active.
 constexpr double card_frames_per_second = 617400.0 / 32;
 
@@ -79,7 +35,30 @@ constexpr double card_frames_per_second = 617400.0 / 32;
 // whole tick and which spares the card three quarters of their ramping.
 constexpr double quick_frames = card_frames_per_second * 0.001;
 constexpr int small_move = 32;
-std::uint8_t rate_for(int from, int to, bool quick) {
+
+} // namespace
+
+std::uint16_t FullReplay::level_of(int c, double loudness) {
+    Turned& t = turned[c];
+    const int master = Mastervolume.load();
+    if (loudness != t.loudness || master != t.master) {
+        t.loudness = loudness;
+        t.master = master;
+        t.level = card_level(loudness);
+    }
+    return t.level;
+}
+
+std::uint32_t FullReplay::control_of(int c, std::int32_t period) {
+    Turned& t = turned[c];
+    if (period != t.period) {
+        t.period = period;
+        t.control = frequency_control(period_hz(period, song.amiga_periods));
+    }
+    return t.control;
+}
+
+std::uint8_t FullReplay::rate_for(int from, int to, bool quick) const {
     const int distance = std::abs(to - from);
     if (quick) {
         if (to == 0) return fade_rate;
@@ -94,20 +73,20 @@ std::uint8_t rate_for(int from, int to, bool quick) {
     return 63;
 }
 
-void move_level(int v, std::uint16_t level, bool quick) {
+void FullReplay::move_level(int v, std::uint16_t level, bool quick) {
     CardVoice& cv = voices[v];
     if (cv.level == level) return;
     UltraRampVolume(v, cv.level, level, rate_for(cv.level, level, quick));
     cv.level = level;
 }
 
-void set_pan(int v, int position) {
+void FullReplay::set_voice_pan(int v, int position) {
     if (voices[v].pan == position) return;
     UltraSetPanning(v, position * 4);
     voices[v].pan = position;
 }
 
-void set_frequency(int v, std::uint32_t control) {
+void FullReplay::set_frequency(int v, std::uint32_t control) {
     if (voices[v].control == control) return;
     UltraSetFrequency(v, control * 18);
     voices[v].control = control;
@@ -116,10 +95,10 @@ void set_frequency(int v, std::uint32_t control) {
 // A voice nobody plays on; else the voice of another channel whose sample has ended and that
 // starts nothing this tick; else a voice whose fade began on an earlier tick, silent by now (songs
 // with as many channels as voices have no other). -1 when every voice sounds.
-int free_voice(int c) {
+int FullReplay::free_voice(int c) const {
     for (int v = 0; v < max_channels; ++v)
         if (voices[v].owner < 0 && voices[v].fading == 0) return v;
-    auto silent_channel_voice = [c](int most_fading) {
+    auto silent_channel_voice = [this, c](int most_fading) {
         for (int d = 0; d < song.channels; ++d) {
             const int v = channel_voice[d];
             if (d != c && !channels[d].sounding && !channels[d].start &&
@@ -137,7 +116,7 @@ int free_voice(int c) {
 // With every voice sounding, the quietest voice of another channel that starts nothing this tick,
 // when it sounds well below `level` (by 12 dB): cutting it short clicks less than cutting the
 // louder note in place. -1 when there is none.
-int quietest_voice(int c, std::uint16_t level) {
+int FullReplay::quietest_voice(int c, std::uint16_t level) const {
     constexpr int margin = 512; // 256 card levels a halving
     int best = -1;
     for (int d = 0; d < song.channels; ++d) {
@@ -149,19 +128,19 @@ int quietest_voice(int c, std::uint16_t level) {
 }
 
 // The voice hands its sound over: it fades out and is stopped when it is surely silent.
-void let_go(int v) {
+void FullReplay::let_go(int v) {
     CardVoice& cv = voices[v];
     cv.owner = -1;
     move_level(v, 0, true);
     cv.fading = fade_ticks;
 }
 
-bool playable(const FullChannel& ch) {
+bool FullReplay::playable(const FullChannel& ch) const {
     return ch.smp != nullptr && sampdata[ch.ins_index][ch.smp_index] != nullptr &&
            ch.start_offset < loop_of(*ch.smp).length;
 }
 
-void start_voice(int c, FullChannel& ch) {
+void FullReplay::start_voice(int c, FullChannel& ch) {
     int v = channel_voice[c];
     if (!playable(ch)) {
         // Nothing to play (or an offset past the end): the channel falls silent.
@@ -203,7 +182,7 @@ void start_voice(int c, FullChannel& ch) {
     UltraPrimeVoice(v, begin, start, end, mode, 0, s.Is_16Bit);
     voices[v].control = ~0u;
     set_frequency(v, control_of(c, ch.final_period));
-    set_pan(v, pan_position(ch.final_pan));
+    set_voice_pan(v, pan_position(ch.final_pan));
     const std::uint16_t level = level_of(c, ch.final_volume);
     const auto from = static_cast<std::uint16_t>(std::max(0, level - attack_depth) & ~15);
     UltraRampVolume(v, from, level, attack_rate);
@@ -212,9 +191,7 @@ void start_voice(int c, FullChannel& ch) {
     ch.sample_position = ch.start_offset;
 }
 
-} // namespace
-
-std::uint16_t card_level(double loudness) {
+std::uint16_t FullReplay::card_level(double loudness) const {
     if (loudness <= 0.0) return 0;
     // Full loudness sits where the driver puts a volume of 64 at this master volume.
     double top = double(_gf1_volumes[64 * 4]) * Mastervolume.load() / 255.0;
@@ -232,11 +209,7 @@ std::uint32_t frequency_control(double hz) {
     return static_cast<std::uint32_t>(std::clamp(std::lround(hz / hz_per_control), 0L, 0xFFFFL));
 }
 
-int voice_of_channel(int c) {
-    return channel_voice[c];
-}
-
-void reset_voices() {
+void FullReplay::reset_voices() {
     for (CardVoice& v : voices) v = CardVoice{};
     for (Turned& t : turned) t = Turned{};
     for (int c = 0; c < max_channels; ++c) {
@@ -245,7 +218,7 @@ void reset_voices() {
     }
 }
 
-void voice_step() {
+void FullReplay::voice_step() {
     for (int v = 0; v < max_channels; ++v) {
         if (voices[v].fading > 0 && --voices[v].fading == 0) UltraStopVoice(v);
     }
@@ -259,17 +232,15 @@ void voice_step() {
                        ch.quick_volume || !ch.sounding);
             if (ch.sounding) {
                 set_frequency(v, control_of(c, ch.final_period));
-                set_pan(v, pan_position(ch.final_pan));
+                set_voice_pan(v, pan_position(ch.final_pan));
             }
         }
         ch.start = false;
         ch.quick_volume = false;
-        Channel[c].volume =
-            static_cast<std::int16_t>(ch.sounding ? ch.final_volume * 64 + 0.5 : 0); // rounded
     }
 }
 
-void prepare_loop_ends() {
+void FullReplay::prepare_loop_ends() {
     for (int i = 0; i < 128; ++i) {
         for (int j = 0; j < 16; ++j) {
             const sample_header* s = insts[i].sheader[j];

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 
+#include "player/song/song_records.h"
 #include "player/types.h"
 
 namespace korvan {
@@ -88,45 +89,66 @@ struct ULTRA_DATA {
     std::int32_t timer_data;
 };
 
-extern ULTRA_DATA _gf1_data;
+// The volume table: entry i is the card's 12-bit level for volume index i / 4.
+extern const std::array<dword, 512> _gf1_volumes;
 
-// Set-up and card memory.
 // The base port that an ULTRASND value names with its first three characters ("200" .. "290"),
 // else `otherwise`.
 dword ultrasnd_base_port(const char* ultrasnd, dword otherwise);
-void Init_Gus(word port);
-void gf1_delay();
-void short_gf1_delay();
-std::uint8_t UltraPeekData(dword address);
-void UltraPokeData(dword address, std::uint8_t data);
-void speaker_on();
-void speaker_off();
-
-// Voice control.
-extern const std::array<dword, 512> _gf1_volumes;
-extern Shared<dword> Mastervolume;
-void UltraSetPanning(std::int32_t voice, std::int32_t data);
-void UltraStopVolume(std::int32_t voice);
-// Stops the voice itself (voice control 3, twice): a note that has nothing to play is silent.
-void UltraStopVoice(std::int32_t voice);
-void UltraSetLinearVolume(std::int32_t voice, std::int32_t index);
-// Sets the current volume to `from` and lets the card ramp it to `to` (12-bit levels up to 0xFF0;
-// the ramp's limits keep their upper 8 bits) at `rate`, the ramp-rate register: a step of bits
-// 0..5 levels every 1, 8, 64 or 512 card frames by bits 6..7. Equal levels set the volume and
-// leave the ramp stopped.
-void UltraRampVolume(std::int32_t voice, word from, word to, std::uint8_t rate);
-void UltraSetDirectVolume(std::int32_t voice, std::int32_t index);
-void UltraSetFrequency(std::int32_t voice, dword speed_hz);
-std::uint8_t UltraPrimeVoice(std::int32_t voice, dword begin, dword start, dword end,
-                             std::uint8_t mode, word vol, word is_16);
-std::uint8_t UltraRestartVoice(std::int32_t voice, dword begin, dword start, dword end,
-                               std::uint8_t mode, word vol, word is_16);
-void stop_gus();
 
 // Sample upload. The card carries 8 MB of memory; the loader keeps samples that would not fit off
 // it.
 inline constexpr dword GusDramSize = 8u << 20;
-extern dword GusDramStart;
-void mem_2_gus(std::uint8_t inst, std::uint8_t nr, dword length1, dword is_looped);
+
+class Gf1Driver : public SongRecords {
+public:
+    explicit Gf1Driver(pc::Machine& machine) : SongRecords(machine) {
+        Mastervolume.belong_to(cpu());
+    }
+
+    ULTRA_DATA _gf1_data{};
+    Shared<dword> Mastervolume = 240;
+    dword GusDramStart = 0;
+
+    // Set-up and card memory.
+    void Init_Gus(word port);
+    void gf1_delay();
+    void short_gf1_delay();
+    std::uint8_t UltraPeekData(dword address);
+    void UltraPokeData(dword address, std::uint8_t data);
+    void speaker_on();
+    void speaker_off();
+
+    // Voice control.
+    void UltraSetPanning(std::int32_t voice, std::int32_t data);
+    void UltraStopVolume(std::int32_t voice);
+    // Stops the voice itself (voice control 3, twice): a note that has nothing to play is silent.
+    void UltraStopVoice(std::int32_t voice);
+    void UltraSetLinearVolume(std::int32_t voice, std::int32_t index);
+    // Sets the current volume to `from` and lets the card ramp it to `to` (12-bit levels up to
+    // 0xFF0; the ramp's limits keep their upper 8 bits) at `rate`, the ramp-rate register: a step
+    // of bits 0..5 levels every 1, 8, 64 or 512 card frames by bits 6..7. Equal levels set the
+    // volume and leave the ramp stopped.
+    void UltraRampVolume(std::int32_t voice, word from, word to, std::uint8_t rate);
+    void UltraSetDirectVolume(std::int32_t voice, std::int32_t index);
+    void UltraSetFrequency(std::int32_t voice, dword speed_hz);
+    std::uint8_t UltraPrimeVoice(std::int32_t voice, dword begin, dword start, dword end,
+                                 std::uint8_t mode, word vol, word is_16);
+    std::uint8_t UltraRestartVoice(std::int32_t voice, dword begin, dword start, dword end,
+                                   std::uint8_t mode, word vol, word is_16);
+    void stop_gus();
+
+    // Sample upload: sampdata[inst][nr] into card memory from GusDramStart on.
+    void mem_2_gus(std::uint8_t inst, std::uint8_t nr, dword length1, dword is_looped);
+
+private:
+    void select_dram_address(unsigned base, dword address);
+    void select_voice(std::int32_t voice);
+    void write_byte_register(std::uint8_t reg, std::uint8_t value);
+    void write_word_register(std::uint8_t reg, word value);
+    void write_address(std::uint8_t high_reg, dword address);
+    void write_voice_addresses(dword begin, dword start, dword end);
+    void write_control_twice(std::uint8_t reg, std::uint8_t value);
+};
 
 } // namespace korvan

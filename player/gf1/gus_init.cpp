@@ -1,5 +1,4 @@
 // Card set-up, single bytes of card memory, and the output switch.
-#include <cstdlib>
 #include <string_view>
 
 #include "pc/dos.h"
@@ -7,18 +6,12 @@
 
 namespace korvan {
 
-ULTRA_DATA _gf1_data;
-
-namespace {
-
-void select_dram_address(unsigned base, dword address) {
-    dos::outp(base + gf1_port::register_select, gf1_reg::dram_address_low);
-    dos::outpw(base + gf1_port::data_low, static_cast<word>(address));
-    dos::outp(base + gf1_port::register_select, gf1_reg::dram_address_high);
-    dos::outp(base + gf1_port::data_high, static_cast<std::uint8_t>(address >> 16));
+void Gf1Driver::select_dram_address(unsigned base, dword address) {
+    dos.outp(base + gf1_port::register_select, gf1_reg::dram_address_low);
+    dos.outpw(base + gf1_port::data_low, static_cast<word>(address));
+    dos.outp(base + gf1_port::register_select, gf1_reg::dram_address_high);
+    dos.outp(base + gf1_port::data_high, static_cast<std::uint8_t>(address >> 16));
 }
-
-} // namespace
 
 // "200" .. "290": the three characters read as a hexadecimal port.
 dword ultrasnd_base_port(const char* ultrasnd, dword otherwise) {
@@ -33,8 +26,8 @@ dword ultrasnd_base_port(const char* ultrasnd, dword otherwise) {
     return otherwise;
 }
 
-void Init_Gus(word port) {
-    dword p = ultrasnd_base_port(std::getenv("ULTRASND"), port);
+void Gf1Driver::Init_Gus(word port) {
+    dword p = ultrasnd_base_port(dos.getenv("ULTRASND"), port);
     auto at = [p](unsigned offset) { return static_cast<std::int32_t>(p + offset); };
     _gf1_data = ULTRA_DATA{};
     _gf1_data.base_port = p;
@@ -50,42 +43,42 @@ void Init_Gus(word port) {
     _gf1_data.timer_control = at(gf1_port::timer_control);
     _gf1_data.timer_data = at(gf1_port::timer_data);
 
-    dos::outp(p + gf1_port::mix_control, gf1_output_on);
-    dos::outp(p + gf1_port::register_select, gf1_reg::active_voices);
-    dos::outp(p + gf1_port::data_high, 0xC0 | (32 - 1)); // 32 voices
+    dos.outp(p + gf1_port::mix_control, gf1_output_on);
+    dos.outp(p + gf1_port::register_select, gf1_reg::active_voices);
+    dos.outp(p + gf1_port::data_high, 0xC0 | (32 - 1)); // 32 voices
 }
 
-void gf1_delay() {
-    for (int i = 0; i < 21; ++i) dos::inp(static_cast<unsigned>(_gf1_data.dram_data));
+void Gf1Driver::gf1_delay() {
+    for (int i = 0; i < 21; ++i) dos.inp(static_cast<unsigned>(_gf1_data.dram_data));
 }
 
-void short_gf1_delay() {
-    for (int i = 0; i < 7; ++i) dos::inp(static_cast<unsigned>(_gf1_data.dram_data));
+void Gf1Driver::short_gf1_delay() {
+    for (int i = 0; i < 7; ++i) dos.inp(static_cast<unsigned>(_gf1_data.dram_data));
 }
 
-std::uint8_t UltraPeekData(dword address) {
+std::uint8_t Gf1Driver::UltraPeekData(dword address) {
     const unsigned base = _gf1_data.base_port;
-    dos::disable_interrupts();
+    dos.disable_interrupts();
     select_dram_address(base, address);
-    std::uint8_t data = dos::inp(base + gf1_port::dram_data);
-    dos::enable_interrupts();
+    std::uint8_t data = dos.inp(base + gf1_port::dram_data);
+    dos.enable_interrupts();
     return data;
 }
 
-void UltraPokeData(dword address, std::uint8_t data) {
+void Gf1Driver::UltraPokeData(dword address, std::uint8_t data) {
     const unsigned base = _gf1_data.base_port;
-    dos::disable_interrupts();
+    dos.disable_interrupts();
     select_dram_address(base, address);
-    dos::outp(base + gf1_port::dram_data, data);
-    dos::enable_interrupts();
+    dos.outp(base + gf1_port::dram_data, data);
+    dos.enable_interrupts();
 }
 
-void speaker_on() {
-    dos::outp(_gf1_data.base_port + gf1_port::mix_control, gf1_output_on);
+void Gf1Driver::speaker_on() {
+    dos.outp(_gf1_data.base_port + gf1_port::mix_control, gf1_output_on);
 }
 
-void speaker_off() {
-    dos::outp(_gf1_data.base_port + gf1_port::mix_control, gf1_output_off);
+void Gf1Driver::speaker_off() {
+    dos.outp(_gf1_data.base_port + gf1_port::mix_control, gf1_output_off);
 }
 
 } // namespace korvan

@@ -5,23 +5,21 @@
 
 namespace korvan {
 
-dword GusDramStart;
-
 namespace {
 // Bytes behind every sample: a copy of the loop's start, so that the card's interpolation past the
 // loop end finds the right neighbour.
 constexpr dword loop_copy_bytes = 16;
 } // namespace
 
-void mem_2_gus(std::uint8_t inst, std::uint8_t nr, dword length1, dword is_looped) {
+void Gf1Driver::mem_2_gus(std::uint8_t inst, std::uint8_t nr, dword length1, dword is_looped) {
     const std::uint8_t* data = sampdata[inst & 127][nr & 15];
     const unsigned base = _gf1_data.base_port;
     const dword loop_address = GusDramStart + is_looped;
 
     dword address = GusDramStart;
-    dos::disable_interrupts();
+    dos.disable_interrupts();
     {
-        dos::OutputRun run;
+        dos::OutputRun run(dos);
         for (dword k = 0; k < length1; ++k, ++address) {
             // The card does not advance its memory address on its own: both halves for every byte.
             run.outp(base + gf1_port::register_select, gf1_reg::dram_address_low);
@@ -31,7 +29,7 @@ void mem_2_gus(std::uint8_t inst, std::uint8_t nr, dword length1, dword is_loope
             run.outp(base + gf1_port::dram_data, data[k]);
         }
     }
-    dos::enable_interrupts();
+    dos.enable_interrupts();
     GusDramStart = address;
 
     for (dword k = 0; k < loop_copy_bytes; ++k) {

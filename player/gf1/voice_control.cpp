@@ -23,43 +23,16 @@ constexpr std::array<dword, 512> make_volume_table() {
     return table;
 }
 
+} // namespace
+
+const std::array<dword, 512> _gf1_volumes = make_volume_table();
+
+namespace {
+
 // Volume indexes come partly from the file (sample volumes, envelope values): keep the lookup
 // inside the table.
 dword volume_level(std::int32_t index) {
     return _gf1_volumes[static_cast<std::size_t>(std::clamp(index, 0, 127)) * 4];
-}
-
-void select_voice(std::int32_t voice) {
-    dos::outp(static_cast<unsigned>(_gf1_data.voice_select), static_cast<std::uint8_t>(voice));
-}
-void write_byte_register(std::uint8_t reg, std::uint8_t value) {
-    dos::outp(static_cast<unsigned>(_gf1_data.reg_select), reg);
-    dos::outp(static_cast<unsigned>(_gf1_data.data_hi), value);
-}
-void write_word_register(std::uint8_t reg, word value) {
-    dos::outp(static_cast<unsigned>(_gf1_data.reg_select), reg);
-    dos::outpw(static_cast<unsigned>(_gf1_data.data_low), value);
-}
-
-// A card byte address in the register pair: bits 7 and up in the high part (16 bits of it, so
-// that all 8 MB of card memory are reachable), bits 0..6 at the top of the low part.
-void write_address(std::uint8_t high_reg, dword address) {
-    write_word_register(high_reg, static_cast<word>((address >> 7) & 0xFFFF));
-    write_word_register(static_cast<std::uint8_t>(high_reg + 1),
-                        static_cast<word>((address & 0x7F) << 9));
-}
-
-void write_voice_addresses(dword begin, dword start, dword end) {
-    write_address(gf1_reg::position_high, begin);
-    write_address(gf1_reg::loop_start_high, start);
-    write_address(gf1_reg::loop_end_high, end);
-}
-
-// The chip takes voice and ramp control twice, with a pause between the writes.
-void write_control_twice(std::uint8_t reg, std::uint8_t value) {
-    write_byte_register(reg, value);
-    gf1_delay();
-    write_byte_register(reg, value);
 }
 
 // A loop given backwards plays backwards between the same two addresses.
@@ -75,36 +48,66 @@ constexpr std::uint8_t stopped_bits = gf1_control::stopped | gf1_control::stop;
 
 } // namespace
 
-const std::array<dword, 512> _gf1_volumes = make_volume_table();
-Shared<dword> Mastervolume = 240;
-
-void UltraSetPanning(std::int32_t voice, std::int32_t data) {
-    // 0..63 map to 0..15 and 64 to 15; values from the file beyond that stay on the scale.
-    std::int32_t position = std::clamp(data / 4, 0, 15);
-    dos::disable_interrupts();
-    select_voice(voice);
-    write_byte_register(gf1_reg::pan_position, static_cast<std::uint8_t>(position));
-    dos::enable_interrupts();
+void Gf1Driver::select_voice(std::int32_t voice) {
+    dos.outp(static_cast<unsigned>(_gf1_data.voice_select), static_cast<std::uint8_t>(voice));
+}
+void Gf1Driver::write_byte_register(std::uint8_t reg, std::uint8_t value) {
+    dos.outp(static_cast<unsigned>(_gf1_data.reg_select), reg);
+    dos.outp(static_cast<unsigned>(_gf1_data.data_hi), value);
+}
+void Gf1Driver::write_word_register(std::uint8_t reg, word value) {
+    dos.outp(static_cast<unsigned>(_gf1_data.reg_select), reg);
+    dos.outpw(static_cast<unsigned>(_gf1_data.data_low), value);
 }
 
-void UltraStopVolume(std::int32_t voice) {
-    dos::disable_interrupts();
+// A card byte address in the register pair: bits 7 and up in the high part (16 bits of it, so
+// that all 8 MB of card memory are reachable), bits 0..6 at the top of the low part.
+void Gf1Driver::write_address(std::uint8_t high_reg, dword address) {
+    write_word_register(high_reg, static_cast<word>((address >> 7) & 0xFFFF));
+    write_word_register(static_cast<std::uint8_t>(high_reg + 1),
+                        static_cast<word>((address & 0x7F) << 9));
+}
+
+void Gf1Driver::write_voice_addresses(dword begin, dword start, dword end) {
+    write_address(gf1_reg::position_high, begin);
+    write_address(gf1_reg::loop_start_high, start);
+    write_address(gf1_reg::loop_end_high, end);
+}
+
+// The chip takes voice and ramp control twice, with a pause between the writes.
+void Gf1Driver::write_control_twice(std::uint8_t reg, std::uint8_t value) {
+    write_byte_register(reg, value);
+    gf1_delay();
+    write_byte_register(reg, value);
+}
+
+void Gf1Driver::UltraSetPanning(std::int32_t voice, std::int32_t data) {
+    // 0..63 map to 0..15 and 64 to 15; values from the file beyond that stay on the scale.
+    std::int32_t position = std::clamp(data / 4, 0, 15);
+    dos.disable_interrupts();
+    select_voice(voice);
+    write_byte_register(gf1_reg::pan_position, static_cast<std::uint8_t>(position));
+    dos.enable_interrupts();
+}
+
+void Gf1Driver::UltraStopVolume(std::int32_t voice) {
+    dos.disable_interrupts();
     select_voice(voice);
     write_byte_register(gf1_reg::ramp_control, stopped_bits);
     gf1_delay();
     select_voice(voice);
     write_byte_register(gf1_reg::ramp_control, stopped_bits);
-    dos::enable_interrupts();
+    dos.enable_interrupts();
 }
 
-void UltraStopVoice(std::int32_t voice) {
-    dos::disable_interrupts();
+void Gf1Driver::UltraStopVoice(std::int32_t voice) {
+    dos.disable_interrupts();
     select_voice(voice);
     write_control_twice(gf1_reg::voice_control, stopped_bits);
-    dos::enable_interrupts();
+    dos.enable_interrupts();
 }
 
-void UltraSetLinearVolume(std::int32_t voice, std::int32_t index) {
+void Gf1Driver::UltraSetLinearVolume(std::int32_t voice, std::int32_t index) {
     dword level = volume_level(index) * Mastervolume.load() / 255;
     select_voice(voice);
     write_byte_register(gf1_reg::ramp_rate, 0x3F);
@@ -114,7 +117,7 @@ void UltraSetLinearVolume(std::int32_t voice, std::int32_t index) {
     write_byte_register(gf1_reg::ramp_control, 0);
 }
 
-void UltraRampVolume(std::int32_t voice, word from, word to, std::uint8_t rate) {
+void Gf1Driver::UltraRampVolume(std::int32_t voice, word from, word to, std::uint8_t rate) {
     from = std::min<word>(from, 0xFF0);
     to = std::min<word>(to, 0xFF0);
     select_voice(voice);
@@ -129,13 +132,13 @@ void UltraRampVolume(std::int32_t voice, word from, word to, std::uint8_t rate) 
     write_byte_register(gf1_reg::ramp_control, to < from ? gf1_control::backwards : 0);
 }
 
-void UltraSetDirectVolume(std::int32_t voice, std::int32_t index) {
+void Gf1Driver::UltraSetDirectVolume(std::int32_t voice, std::int32_t index) {
     dword value = (volume_level(index) * Mastervolume.load()) >> 4;
     select_voice(voice);
     write_word_register(gf1_reg::current_volume, static_cast<word>(value));
 }
 
-void UltraSetFrequency(std::int32_t voice, dword speed_hz) {
+void Gf1Driver::UltraSetFrequency(std::int32_t voice, dword speed_hz) {
     // The divisor stays 18 whatever the active-voice count (kept as the driver has it).
     dword fc = std::min<dword>(speed_hz / 18, 0xFFFF); // never wrap the 16-bit control value
     select_voice(voice);
@@ -143,13 +146,13 @@ void UltraSetFrequency(std::int32_t voice, dword speed_hz) {
 }
 
 // is_16 does not change the addresses: the card reads 16-bit voices at byte addresses.
-std::uint8_t UltraPrimeVoice(std::int32_t voice, dword begin, dword start, dword end,
+std::uint8_t Gf1Driver::UltraPrimeVoice(std::int32_t voice, dword begin, dword start, dword end,
                              std::uint8_t mode, word vol, word /*is_16*/) {
     mode = order_loop(start, end, mode);
-    dos::disable_interrupts();
+    dos.disable_interrupts();
     select_voice(voice);
     write_voice_addresses(begin, start, end);
-    dos::enable_interrupts();
+    dos.enable_interrupts();
     select_voice(voice);
     mode &= static_cast<std::uint8_t>(~stopped_bits);
     write_control_twice(gf1_reg::voice_control, mode);
@@ -157,10 +160,10 @@ std::uint8_t UltraPrimeVoice(std::int32_t voice, dword begin, dword start, dword
     return mode;
 }
 
-std::uint8_t UltraRestartVoice(std::int32_t voice, dword begin, dword start, dword end,
+std::uint8_t Gf1Driver::UltraRestartVoice(std::int32_t voice, dword begin, dword start, dword end,
                                std::uint8_t mode, word vol, word /*is_16*/) {
     mode = order_loop(start, end, mode);
-    dos::disable_interrupts();
+    dos.disable_interrupts();
     select_voice(voice);
     write_byte_register(gf1_reg::voice_control, stopped_bits);
     gf1_delay();
@@ -168,7 +171,7 @@ std::uint8_t UltraRestartVoice(std::int32_t voice, dword begin, dword start, dwo
     write_byte_register(gf1_reg::voice_control, stopped_bits);
     gf1_delay();
     write_voice_addresses(begin, start, end);
-    dos::enable_interrupts();
+    dos.enable_interrupts();
     select_voice(voice);
     mode &= static_cast<std::uint8_t>(~stopped_bits);
     UltraSetLinearVolume(voice, vol);
@@ -176,12 +179,12 @@ std::uint8_t UltraRestartVoice(std::int32_t voice, dword begin, dword start, dwo
     return mode;
 }
 
-void stop_gus() {
+void Gf1Driver::stop_gus() {
     for (std::int32_t v = 0; v < 32; ++v) {
         UltraPrimeVoice(v, 0, 0, 0, 1, 0, 0);
         UltraSetLinearVolume(v, 0);
     }
-    dos::outp(_gf1_data.base_port + gf1_port::mix_control, gf1_output_off);
+    dos.outp(_gf1_data.base_port + gf1_port::mix_control, gf1_output_off);
 }
 
 } // namespace korvan

@@ -26,10 +26,10 @@ PatternCells unpack_pattern(const std::uint8_t* data, std::size_t size, int rows
     return p;
 }
 
-PatternCells song_pattern(int number) {
-    const patterns& p = patts[number & 0xFF];
+PatternCells song_pattern(const SongData& song, int number) {
+    const patterns& p = song.patts[number & 0xFF];
     return unpack_pattern(p.packed_data, p.packed_size, std::max<int>(p.number_of_rows, 1),
-                          xmh.num_channels);
+                          song.xmh.num_channels);
 }
 
 } // namespace korvan::info

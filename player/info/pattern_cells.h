@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "player/song/packed_cell.h"
+#include "player/song/xm_records.h"
 
 namespace korvan::info {
 
@@ -39,6 +40,6 @@ PatternCells unpack_pattern(const std::uint8_t* data, std::size_t size, int rows
 
 // Pattern `number` of the loaded song (every number has a record, a placeholder at least). A
 // pattern stated with 0 rows plays as one.
-PatternCells song_pattern(int number);
+PatternCells song_pattern(const SongData& song, int number);
 
 } // namespace korvan::info

@@ -94,9 +94,9 @@ struct ChannelState {
     ReplayMemory replay;
 };
 
-const instruments* instrument_record(int number) {
-    if (number < 1 || number > xmh.num_instruments || number > 128) return nullptr;
-    const instruments& in = insts[number - 1];
+const instruments* instrument_record(const SongData& song, int number) {
+    if (number < 1 || number > song.xmh.num_instruments || number > 128) return nullptr;
+    const instruments& in = song.insts[number - 1];
     return in.iheader != nullptr ? &in : nullptr;
 }
 
@@ -114,7 +114,8 @@ bool rate_differs(double replay_rate, int bpm) {
 
 class Scan {
 public:
-    Scan() : channels_(static_cast<std::size_t>(xmh.num_channels)) {}
+    explicit Scan(const SongData& song)
+        : song_(song), channels_(static_cast<std::size_t>(song.xmh.num_channels)) {}
 
     void row(const RowVisit& v) {
         int jumps = 0;
@@ -156,8 +157,8 @@ private:
     }
 
     void cell_found(const Cell& cell, ChannelState& ch, const Place& place, const RowVisit& v) {
-        if (instrument_record(cell.instrument) != nullptr) ch.instrument = cell.instrument;
-        const instruments* in = instrument_record(ch.instrument);
+        if (instrument_record(song_, cell.instrument) != nullptr) ch.instrument = cell.instrument;
+        const instruments* in = instrument_record(song_, ch.instrument);
         if (cell.note >= 1 && cell.note <= 96) note_found(cell, ch, in, place, v);
         if (cell.note == 97 && in != nullptr) key_off_found(*in, place);
         volume_column_found(cell, ch, place, v);
@@ -382,6 +383,7 @@ private:
         }
     }
 
+    const SongData& song_;
     std::vector<ChannelState> channels_;
     std::map<Feature, Finding> findings_;
 };
@@ -397,10 +399,10 @@ const FeatureText& feature_text(Feature feature) {
                          [&](const FeatureText& t) { return t.feature == feature; });
 }
 
-std::vector<Finding> find_features(WalkResult* walk) {
-    Scan scan;
-    WalkResult result = walk_song([&](const RowVisit& v) { scan.row(v); });
-    if ((xmh.flags & 1) == 0) scan.whole_song(amiga_table);
+std::vector<Finding> find_features(const SongData& song, WalkResult* walk) {
+    Scan scan(song);
+    WalkResult result = walk_song(song, [&](const RowVisit& v) { scan.row(v); });
+    if ((song.xmh.flags & 1) == 0) scan.whole_song(amiga_table);
     if (walk != nullptr) *walk = result;
     return scan.results();
 }

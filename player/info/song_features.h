@@ -91,6 +91,6 @@ struct Finding {
 
 // Follows the loaded song (as walk_song does) and returns its findings in catalogue order, with the
 // walk's result in `walk`.
-std::vector<Finding> find_features(WalkResult* walk = nullptr);
+std::vector<Finding> find_features(const SongData& song, WalkResult* walk = nullptr);
 
 } // namespace korvan::info

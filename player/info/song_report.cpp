@@ -17,11 +17,11 @@ std::string text_field(const char* field, std::size_t size) {
 }
 
 // The lengths of the samples with data, in load order, and how many are 16-bit.
-std::vector<std::uint32_t> sample_lengths(int& samples_16_bit) {
+std::vector<std::uint32_t> sample_lengths(const SongData& song, int& samples_16_bit) {
     std::vector<std::uint32_t> lengths;
-    const int count = std::min<int>(xmh.num_instruments, 128);
+    const int count = std::min<int>(song.xmh.num_instruments, 128);
     for (int i = 0; i < count; ++i) {
-        const instruments& in = insts[i];
+        const instruments& in = song.insts[i];
         for (int j = 0; j < std::min<int>(in.num_samples, 16); ++j) {
             const sample_header* s = in.sheader[j];
             if (s == nullptr || s->sample_length == 0) continue;
@@ -121,7 +121,8 @@ std::string card_memory_text(std::uint64_t bytes) {
     return with_thousands(bytes) + " bytes, " + fits_text(bytes);
 }
 
-SongReport report_loaded_song() {
+SongReport report_loaded_song(const SongData& song) {
+    const xmheader& xmh = song.xmh;
     SongReport r;
     r.title = text_field(xmh.module_name, sizeof xmh.module_name);
     r.tracker = text_field(xmh.tracker_name, sizeof xmh.tracker_name);
@@ -132,11 +133,11 @@ SongReport report_loaded_song() {
     r.instruments = xmh.num_instruments;
     r.speed = xmh.default_tempo;
     r.bpm = xmh.default_bpm;
-    std::vector<std::uint32_t> lengths = sample_lengths(r.samples_16_bit);
+    std::vector<std::uint32_t> lengths = sample_lengths(song, r.samples_16_bit);
     r.samples = static_cast<int>(lengths.size());
     r.card_bytes = card_memory_for(lengths);
     r.linear_table = (xmh.flags & 1) != 0;
-    r.findings = find_features(&r.length);
+    r.findings = find_features(song, &r.length);
     return r;
 }
 

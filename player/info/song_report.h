@@ -42,7 +42,7 @@ std::string card_memory_text(std::uint64_t bytes);
 std::string minutes_and_seconds(double seconds);
 
 // The report of the song in the song records.
-SongReport report_loaded_song();
+SongReport report_loaded_song(const SongData& song);
 
 // The report as the lines that --info prints.
 std::vector<std::string> report_lines(const SongReport& report);

@@ -17,7 +17,8 @@ constexpr long most_rows = 1L << 20;
 
 } // namespace
 
-WalkResult walk_song(const std::function<void(const RowVisit&)>& visit) {
+WalkResult walk_song(const SongData& song, const std::function<void(const RowVisit&)>& visit) {
+    const xmheader& xmh = song.xmh;
     WalkResult result;
     if (xmh.song_length == 0) return result;
     const int channels = xmh.num_channels;
@@ -25,7 +26,7 @@ WalkResult walk_song(const std::function<void(const RowVisit&)>& visit) {
     std::map<int, PatternCells> unpacked;
     auto cells_of = [&](int pattern) -> const PatternCells& {
         auto it = unpacked.find(pattern);
-        if (it == unpacked.end()) it = unpacked.emplace(pattern, song_pattern(pattern)).first;
+        if (it == unpacked.end()) it = unpacked.emplace(pattern, song_pattern(song, pattern)).first;
         return it->second;
     };
 
@@ -80,7 +81,7 @@ WalkResult walk_song(const std::function<void(const RowVisit&)>& visit) {
         int next = flow.end_row();
         while (next < 0 && flow.repeating()) next = flow.end_row();
         if (next < 0) continue;
-        const int to = order_position_in_song(static_cast<word>(next));
+        const int to = song.order_position_in_song(static_cast<word>(next));
         if (played.test(static_cast<std::size_t>(to))) {
             result.end = WalkEnd::returns;
             result.next_order = to;

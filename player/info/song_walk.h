@@ -43,6 +43,6 @@ struct WalkResult {
 };
 
 // Calls `visit` for every row played, in order, and returns the song's length.
-WalkResult walk_song(const std::function<void(const RowVisit&)>& visit);
+WalkResult walk_song(const SongData& song, const std::function<void(const RowVisit&)>& visit);
 
 } // namespace korvan::info

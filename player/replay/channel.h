@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "player/gf1/gus.h"
+#include "player/song/song_status.h"
 #include "player/types.h"
 
 namespace korvan {
@@ -49,9 +51,6 @@ struct Channel_Type {
 };
 
 inline constexpr int max_channels = 32;
-extern Channel_Type Channel[max_channels];
-// The channels that play: the song's, but no more than the channel records.
-int playing_channels();
 // Periods move without limit; 32-bit wrap-around rather than overflow.
 inline void move_period(Channel_Type& ch, std::int64_t delta) {
     ch.period = static_cast<std::int32_t>(static_cast<std::uint32_t>(ch.period) +
@@ -60,22 +59,37 @@ inline void move_period(Channel_Type& ch, std::int64_t delta) {
 // The effect byte of a channel whose effect has run its course.
 inline constexpr std::uint8_t no_effect = 0xFF;
 
-// Song position. Songpos, Row, Break_The_Pattern and row_changed are shared with the foreground.
-extern Shared<word> Songpos;
-extern Shared<word> Row;
-extern word maxrows;
-extern std::uint8_t* pos_patt;
-// One past the current pattern's packed data: row processing never reads from here on.
-extern std::uint8_t* end_patt;
-extern Shared<std::uint8_t> Break_The_Pattern;
-extern Shared<std::uint8_t> row_changed;
+class PlaybackState : public Gf1Driver {
+public:
+    explicit PlaybackState(pc::Machine& machine);
 
-// Per channel entry, during row processing.
-extern std::uint8_t replay_note;
-extern std::uint8_t replay_freq;
-extern std::uint8_t p_note, p_inst, p_vol, p_eff, p_para;
+    Channel_Type Channel[max_channels]{};
+    // The channels that play: the song's, but no more than the channel records.
+    int playing_channels() const;
 
-void Init_Channels();
-void NewPattern(std::uint8_t patno);
+    // Song position. Songpos, Row, Break_The_Pattern and row_changed are shared with the
+    // foreground.
+    Shared<word> Songpos;
+    Shared<word> Row;
+    word maxrows = 0;
+    std::uint8_t* pos_patt = nullptr;
+    // One past the current pattern's packed data: row processing never reads from here on.
+    std::uint8_t* end_patt = nullptr;
+    Shared<std::uint8_t> Break_The_Pattern;
+    Shared<std::uint8_t> row_changed;
+
+    // Per channel entry, during row processing.
+    std::uint8_t replay_note = 0;
+    std::uint8_t replay_freq = 0;
+    std::uint8_t p_note = 0, p_inst = 0, p_vol = 0, p_eff = 0, p_para = 0;
+
+    void Init_Channels();
+    void NewPattern(std::uint8_t patno);
+
+    // Where the song stands, as the replay playing it published it last (held by the processor:
+    // copy it with status_now() from outside the interrupt).
+    SongStatus status;
+    SongStatus status_now() const;
+};
 
 } // namespace korvan

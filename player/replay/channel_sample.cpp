@@ -1,17 +1,19 @@
 #include "player/replay/channel_sample.h"
 
+#include "player/replay/replay.h"
+
 namespace korvan {
 
 namespace {
 constexpr std::uint8_t loop_mode_loop = 0x08;
 } // namespace
 
-const sample_header* channel_sample(const Channel_Type& ch) {
+const sample_header* Replay::channel_sample(const Channel_Type& ch) const {
     if (ch.inst_no >= 128 || ch.smpno >= 16) return nullptr;
     return insts[ch.inst_no].sheader[ch.smpno];
 }
 
-const sample_header* playable_sample(const Channel_Type& ch) {
+const sample_header* Replay::playable_sample(const Channel_Type& ch) const {
     const sample_header* s = channel_sample(ch);
     return s != nullptr && sampdata[ch.inst_no][ch.smpno] != nullptr ? s : nullptr;
 }

@@ -1,4 +1,4 @@
-// The sample a channel plays, and how a voice is started from it.
+// How a voice is started from a channel's sample.
 #pragma once
 
 #include <algorithm>
@@ -9,13 +9,6 @@
 #include "player/types.h"
 
 namespace korvan {
-
-// The record insts[inst_no].sheader[smpno], or null when the channel has none.
-const sample_header* channel_sample(const Channel_Type& ch);
-
-// The channel's sample record when the sample can be started: it has a header and its data went
-// to card memory (the loader keeps decoded data exactly for those). Null otherwise.
-const sample_header* playable_sample(const Channel_Type& ch);
 
 // The voice-start arguments of a sample: play from begin, loop (as mode says) between start and
 // end, or stop at end.

@@ -1,11 +1,7 @@
+// The effect column: acts once when the row is read and again on every tick of the row.
 #include "player/replay/effects.h"
 
-#include "player/clock/tempo.h"
-#include "player/gf1/gus.h"
-#include "player/replay/channel.h"
-#include "player/replay/channel_sample.h"
-#include "player/replay/extended_effects.h"
-#include "player/replay/voice_out.h"
+#include "player/replay/replay.h"
 #include "player/song/effect_names.h"
 
 namespace korvan {
@@ -43,8 +39,10 @@ void set_depth_and_rate(Channel_Type& ch, std::uint8_t para) {
     if ((para & 0xF0) != 0) ch.vib_rate = para >> 4;
 }
 
+} // namespace
+
 // A high nibble slides up (the low nibble is then ignored), else the low nibble slides down.
-void volume_slide(word i, std::uint8_t para) {
+void Replay::volume_slide(word i, std::uint8_t para) {
     Channel_Type& ch = Channel[i];
     if (para <= 0x0F) {
         ch.volume = static_cast<std::int16_t>(ch.volume - para < 0 ? 0 : ch.volume - para);
@@ -55,7 +53,7 @@ void volume_slide(word i, std::uint8_t para) {
     volume_out(i);
 }
 
-void sample_offset(word i) {
+void Replay::sample_offset(word i) {
     Channel_Type& ch = Channel[i];
     if (const sample_header* s = playable_sample(ch)) {
         SampleStart st = sample_start(*s);
@@ -71,9 +69,7 @@ void sample_offset(word i) {
     ch.effect = no_effect;
 }
 
-} // namespace
-
-void DoTonePortamento(std::uint8_t i) {
+void Replay::DoTonePortamento(std::uint8_t i) {
     Channel_Type& ch = Channel[i];
     // Kept to 8 bits: 0x40 never moves.
     const auto speed = static_cast<std::uint8_t>(param_with_memory(ch) * 4);
@@ -88,21 +84,21 @@ void DoTonePortamento(std::uint8_t i) {
 
 // Vibrato and tremolo move period and volume themselves, and the change stays after the row (kept
 // as the player has it); both share one phase, depth and rate.
-void DoVibrato(std::uint8_t i) {
+void Replay::DoVibrato(std::uint8_t i) {
     Channel_Type& ch = Channel[i];
     std::int64_t d = ((wave_at_phase(ch) * std::int64_t{ch.vib_depth}) >> 7) * 4;
     move_period(ch, d);
     advance_phase(ch);
 }
 
-void DoTremolo(std::uint8_t i) {
+void Replay::DoTremolo(std::uint8_t i) {
     Channel_Type& ch = Channel[i];
     std::int64_t v = ch.volume + ((wave_at_phase(ch) * std::int64_t{ch.vib_depth}) >> 6);
     ch.volume = static_cast<std::int16_t>(v < 0 ? 0 : v > 64 ? 64 : v);
     advance_phase(ch);
 }
 
-void process_effects(word i) {
+void Replay::process_effects(word i) {
     if (i >= max_channels) return; // channels from 32 up are not played
     Channel_Type& ch = Channel[i];
     const auto ci = static_cast<std::uint8_t>(i);

@@ -1,14 +1,9 @@
-#include "player/replay/envelopes.h"
-
+// The instruments' volume and panning envelopes, advanced at a fixed rate whatever the tempo.
 #include <algorithm>
 #include <cstdint>
 
-#include "player/gf1/gus.h"
-#include "player/replay/channel.h"
-#include "player/replay/channel_sample.h"
-#include "player/replay/voice_out.h"
+#include "player/replay/replay.h"
 #include "player/song/envelope_points.h"
-#include "player/song/xm_records.h"
 
 namespace korvan {
 
@@ -57,13 +52,13 @@ bool interpolate(const EnvelopePoints& e, EnvelopeState& s) {
     return true;
 }
 
-const inst_header* channel_instrument(const Channel_Type& ch) {
+} // namespace
+
+const inst_header* Replay::channel_instrument(const Channel_Type& ch) const {
     return ch.inst_no < 128 ? insts[ch.inst_no].iheader : nullptr;
 }
 
-} // namespace
-
-void Process_Vol_Env() {
+void Replay::Process_Vol_Env() {
     for (int c = 0; c < playing_channels(); ++c) {
         Channel_Type& ch = Channel[c];
         const inst_header* ih = channel_instrument(ch);
@@ -85,7 +80,7 @@ void Process_Vol_Env() {
     }
 }
 
-void Process_Pan_Env() {
+void Replay::Process_Pan_Env() {
     for (int c = 0; c < playing_channels(); ++c) {
         Channel_Type& ch = Channel[c];
         const inst_header* ih = channel_instrument(ch);

@@ -1,17 +1,12 @@
-#include "player/replay/extended_effects.h"
-
-#include "player/gf1/gus.h"
-#include "player/replay/channel.h"
-#include "player/replay/channel_sample.h"
-#include "player/replay/voice_out.h"
+// The extended effects (Exy): fine portamento, retrigger and fine volume slides; process_effects
+// hands every call of an E row over.
+#include "player/replay/replay.h"
 #include "player/song/effect_names.h"
 
 namespace korvan {
 
-namespace {
-
 // E1 and E2 store the whole parameter byte and read back its low nibble.
-void fine_portamento(std::uint8_t i, int direction) {
+void Replay::fine_portamento(std::uint8_t i, int direction) {
     Channel_Type& ch = Channel[i];
     int y = ch.param & 0x0F;
     if (y != 0) {
@@ -26,7 +21,7 @@ void fine_portamento(std::uint8_t i, int direction) {
 
 // Counts calls of the effect routine, not ticks (kept as the player has it): a note row loads the
 // count, so the first restart comes on the count's call.
-void retrigger(std::uint8_t i) {
+void Replay::retrigger(std::uint8_t i) {
     Channel_Type& ch = Channel[i];
     std::uint8_t y = ch.param & 0x0F;
     if (y == 0) return;
@@ -39,7 +34,7 @@ void retrigger(std::uint8_t i) {
     UltraRestartVoice(i, st.begin, st.start, st.end, st.mode, start_volume(ch), st.is_16);
 }
 
-void fine_volume_slide(std::uint8_t i, int direction) {
+void Replay::fine_volume_slide(std::uint8_t i, int direction) {
     Channel_Type& ch = Channel[i];
     if ((ch.param & 0x0F) != 0) ch.last_param = ch.param;
     int v = ch.volume + direction * (ch.last_param & 0x0F);
@@ -50,9 +45,7 @@ void fine_volume_slide(std::uint8_t i, int direction) {
     ch.effect = no_effect;
 }
 
-} // namespace
-
-void do_e_effects(std::uint8_t i) {
+void Replay::do_e_effects(std::uint8_t i) {
     if (i >= max_channels) return;
     switch (Channel[i].param >> 4) {
     case fx::ext::fine_porta_up: fine_portamento(i, -1); break;

@@ -1,15 +1,9 @@
-#include "player/replay/pattern_row.h"
-
+// Row processing: reads the next row of the current pattern, starts its notes and moves the song
+// position on.
 #include <algorithm>
 #include <cstdint>
 
-#include "player/gf1/gus.h"
-#include "player/replay/channel.h"
-#include "player/replay/channel_sample.h"
-#include "player/replay/effects.h"
-#include "player/replay/pitch.h"
-#include "player/replay/voice_out.h"
-#include "player/replay/volume_column.h"
+#include "player/replay/replay.h"
 #include "player/song/effect_names.h"
 #include "player/song/envelope_points.h"
 #include "player/song/packed_cell.h"
@@ -18,12 +12,13 @@
 namespace korvan {
 
 namespace {
-
 using Entry = PackedCell;
+constexpr std::uint8_t first_key_off = 95;
+} // namespace
 
 // Reads the entry at pos_patt and moves past it, setting the p_ flags. An entry that would reach
 // beyond the pattern's data counts as empty, and the rest of the data is used up.
-Entry read_entry() {
+PackedCell Replay::read_entry() {
     Entry e;
     const std::uint8_t flags = unpack_cell(pos_patt, end_patt, e);
     p_note = flags & 1;
@@ -34,17 +29,16 @@ Entry read_entry() {
     return e;
 }
 
-constexpr std::uint8_t first_key_off = 95;
-
 // The map entry for this row: the row's note, or (with no note, or key-off) the channel's last
 // note, or else the first entry; the 96-entry map is never indexed outside.
-std::uint8_t mapped_sample(const inst_header& ih, const Channel_Type& ch, std::uint8_t s_note) {
+std::uint8_t Replay::mapped_sample(const inst_header& ih, const Channel_Type& ch,
+                                   std::uint8_t s_note) const {
     std::uint8_t note = p_note && s_note >= 1 && s_note < first_key_off ? s_note : 0;
     if (note == 0 && ch.last_note >= 1 && ch.last_note <= 96) note = ch.last_note;
     return ih.samp_numbers[note == 0 ? 0 : note - 1];
 }
 
-void silence_instrument(Channel_Type& ch, int c) {
+void Replay::silence_instrument(Channel_Type& ch, int c) {
     ch.smpno = 0;
     ch.volume = 0;
     ch.finetune = 0;
@@ -55,6 +49,8 @@ void silence_instrument(Channel_Type& ch, int c) {
     ch.is_vol_env = 0;
     UltraSetDirectVolume(c, 0);
 }
+
+namespace {
 
 void start_envelopes(Channel_Type& ch, const inst_header& ih) {
     const EnvelopePoints pan(ih, true), vol(ih, false);
@@ -84,7 +80,9 @@ void start_envelopes(Channel_Type& ch, const inst_header& ih) {
     }
 }
 
-void take_instrument(Channel_Type& ch, int c, std::uint8_t n, std::uint8_t s_note) {
+} // namespace
+
+void Replay::take_instrument(Channel_Type& ch, int c, std::uint8_t n, std::uint8_t s_note) {
     if (n == 0 || n > xmh.num_instruments || n > 128) return;
     ch.inst_no = static_cast<std::uint8_t>(n - 1);
     const instruments& ins = insts[ch.inst_no];
@@ -103,7 +101,7 @@ void take_instrument(Channel_Type& ch, int c, std::uint8_t n, std::uint8_t s_not
     start_envelopes(ch, *ins.iheader);
 }
 
-void take_note(Channel_Type& ch, int c, std::uint8_t s_note) {
+void Replay::take_note(Channel_Type& ch, int c, std::uint8_t s_note) {
     ch.dest_note = ch.last_note;
     ch.note = s_note;
     if (ch.note >= first_key_off) {
@@ -129,7 +127,7 @@ void take_note(Channel_Type& ch, int c, std::uint8_t s_note) {
     replay_freq = 1;
 }
 
-void start_voice(const Channel_Type& ch, int c) {
+void Replay::start_voice(const Channel_Type& ch, int c) {
     if (ch.note == 0 || ch.note >= 120 || (!replay_note && !replay_freq)) return;
     const sample_header* s = playable_sample(ch);
     if (s == nullptr) {
@@ -143,7 +141,7 @@ void start_voice(const Channel_Type& ch, int c) {
     if (replay_freq) frequency_out(c);
 }
 
-void process_channel(int c) {
+void Replay::process_channel(int c) {
     Channel_Type& ch = Channel[c];
     ch.note = 0;
     ch.param = 0;
@@ -163,15 +161,13 @@ void process_channel(int c) {
 
 // Order positions from song_length on (at most 256) go to restart_position, or to 0 when that
 // lies beyond the song too. The foreground may store Songpos at any time, so it is read once.
-void move_to_order_position(word pos) {
+void Replay::move_to_order_position(word pos) {
     pos = order_position_in_song(pos);
     Songpos = pos;
     NewPattern(xmh.pat_table[pos]);
 }
 
-} // namespace
-
-void process_patternrow() {
+void Replay::process_patternrow() {
     for (int c = 0; c < xmh.num_channels; ++c) {
         if (c < max_channels) {
             process_channel(c);
@@ -183,6 +179,7 @@ void process_patternrow() {
     if (Break_The_Pattern == 1) move_to_order_position(Songpos);
     if (Row >= maxrows) move_to_order_position(static_cast<word>(Songpos + 1));
     Break_The_Pattern = 0;
+    publish_row_status();
     row_changed = 1;
 }
 

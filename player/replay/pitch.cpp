@@ -3,8 +3,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "player/replay/channel.h"
-#include "player/replay/channel_sample.h"
+#include "player/replay/replay.h"
 
 namespace korvan {
 
@@ -77,7 +76,7 @@ std::int32_t getlinearperiod(std::uint8_t note, dword fine) {
     return static_cast<std::int32_t>(period); // 32-bit arithmetic: wraps like the original
 }
 
-std::int32_t get_freq(word channel1) {
+std::int32_t Replay::get_freq(word channel1) const {
     const Channel_Type& ch = Channel[channel1 % max_channels];
     std::uint8_t note = ch.note != 0 ? ch.note : ch.last_note;
     const sample_header* s = channel_sample(ch);

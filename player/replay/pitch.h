@@ -12,8 +12,6 @@ namespace korvan {
 extern const word lintab[768];
 
 std::int32_t getlinearperiod(std::uint8_t note, dword fine);
-// The period of the channel's current note (or its last note) on its current sample.
-std::int32_t get_freq(word channel1);
 std::int32_t GetFreq2(std::int32_t period);
 
 } // namespace korvan

@@ -1,18 +1,12 @@
-#include "player/replay/volume_column.h"
-
-#include "player/replay/channel.h"
-#include "player/replay/voice_out.h"
+// The volume column: acts once per row, after the instrument and before the effect.
+#include "player/replay/replay.h"
 #include "player/song/effect_names.h"
 
 namespace korvan {
 
-namespace {
-
-enum class Slide { down, up };
-
 // Down slides stop at 0 and up slides at 64, whatever the step: an up slide of 0 still brings a
 // sample's default volume above 64 down to 64. Neither touches the other end.
-void slide_volume(Channel_Type& ch, int i, Slide direction, int step) {
+void Replay::slide_volume(Channel_Type& ch, int i, Slide direction, int step) {
     int v = direction == Slide::up ? ch.volume + step : ch.volume - step;
     if (direction == Slide::down && v < 0) v = 0;
     if (direction == Slide::up && v > 64) v = 64;
@@ -21,9 +15,7 @@ void slide_volume(Channel_Type& ch, int i, Slide direction, int step) {
     ch.veffect = 0;
 }
 
-} // namespace
-
-void process_volume_effects(word i) {
+void Replay::process_volume_effects(word i) {
     if (i >= max_channels) return;
     Channel_Type& ch = Channel[i];
     const int v = ch.veffect;

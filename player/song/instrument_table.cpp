@@ -1,10 +1,7 @@
-#include "player/song/instrument_table.h"
-
+// Placeholders for every pattern and instrument number, laid before a file is read.
 #include <cstring>
 
-#include "player/app/korerror.h"
-#include "player/song/song_memory.h"
-#include "player/song/xm_records.h"
+#include "player/song/song_records.h"
 
 namespace korvan {
 
@@ -13,7 +10,7 @@ namespace {
 constexpr std::size_t slack = 64;
 } // namespace
 
-void Init_Instruments() {
+void SongRecords::Init_Instruments() {
     for (patterns& p : patts) {
         p.pattern_header_length = 0;
         p.packing_type = 0;

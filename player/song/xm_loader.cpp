@@ -1,19 +1,13 @@
 #include "player/song/xm_loader.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
-#include "player/app/korerror.h"
-#include "player/app/scrnio.h"
-#include "player/gf1/gus.h"
-#include "player/replay/channel.h"
-#include "player/song/song_memory.h"
-#include "player/song/xm_records.h"
+#include "files/whole_file.h"
 
 namespace korvan {
-
-std::FILE* file;
 
 namespace {
 
@@ -38,67 +32,59 @@ constexpr const char* no_sample_data = "[\xFE"
 constexpr const char* empty_sample = "[\xFE"
                                      "korvan\xFE] sample-data of 0 Byte length... ";
 
-// The file's size, and the position in it, kept here so that reading costs no system call beyond
-// the reads and the real skips.
-std::uint64_t file_size = 0;
-std::uint64_t file_pos = 0;
-// Set when a block the file announces runs past its end.
-bool ended_early = false;
-
 // Every XM file begins with this text; trackers differ in its case.
 constexpr char xm_signature[] = "Extended Module: ";
 constexpr std::size_t xm_signature_length = sizeof xm_signature - 1;
 
-void show(const char* format, int number = 0) {
+bool is_xm_signature(const char* text) {
+    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+    for (std::size_t k = 0; k < xm_signature_length; ++k)
+        if (lower(text[k]) != lower(xm_signature[k])) return false;
+    return true;
+}
+
+} // namespace
+
+void XmLoader::show(const char* format, int number) {
     char text[80] = {};
     std::snprintf(text, sizeof text, format, number);
     myprint(text, 7, 22, 40);
 }
 
-std::uint64_t position() {
-    return file_pos;
-}
-
-std::uint64_t bytes_left() {
+std::uint64_t XmLoader::bytes_left() const {
     return file_pos < file_size ? file_size - file_pos : 0;
 }
 
 // The part of `n` bytes that the file still holds; asking for more finds the file cut short.
-std::uint64_t within_file(std::uint64_t n) {
+std::uint64_t XmLoader::within_file(std::uint64_t n) {
     if (n > bytes_left()) ended_early = true;
     return std::min(n, bytes_left());
 }
 
 // Reads up to `n` bytes; a file that ends early supplies fewer, and the caller's bytes behind them
 // keep what they held.
-std::size_t read_bytes(void* to, std::uint64_t n) {
+std::size_t XmLoader::read_bytes(void* to, std::uint64_t n) {
     n = within_file(n);
     if (n == 0) return 0;
-    std::size_t got = std::fread(to, 1, static_cast<std::size_t>(n), file);
-    if (got < n) ended_early = true;
-    file_pos += got;
-    return got;
+    std::memcpy(to, file + file_pos, static_cast<std::size_t>(n));
+    file_pos += n;
+    return static_cast<std::size_t>(n);
 }
 
 // Blocks are placed where the sizes stated in the file say; past the end nothing more is read.
-void seek_to(std::uint64_t at) {
+void XmLoader::seek_to(std::uint64_t at) {
     if (at > file_size) ended_early = true;
-    at = std::min(at, file_size);
-    if (at == file_pos) return;
-    if (fseeko(file, static_cast<off_t>(at), SEEK_SET) == 0)
-        file_pos = at;
-    else
-        file_pos = file_size; // a file that cannot be positioned is read no further
+    file_pos = std::min(at, file_size);
 }
 
-void skip_bytes(std::uint64_t n) {
+void XmLoader::skip_bytes(std::uint64_t n) {
     seek_to(position() + within_file(n));
 }
 
 // A buffer for a block of `stated` bytes from the file: never larger than the bytes the file
 // still holds, so that a corrupt length cannot claim the machine's memory. Returns the bytes read
 // into it in `got`; it is at least `at_least` bytes long (plus the slack) whatever the file holds.
-std::uint8_t* read_block(std::uint64_t stated, std::size_t at_least, int error,
+std::uint8_t* XmLoader::read_block(std::uint64_t stated, std::size_t at_least, int error,
                          std::uint64_t& got) {
     std::uint64_t wanted = within_file(stated);
     std::uint8_t* buffer =
@@ -108,23 +94,14 @@ std::uint8_t* read_block(std::uint64_t stated, std::size_t at_least, int error,
     return buffer;
 }
 
-bool is_xm_signature(const char* text) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    for (std::size_t k = 0; k < xm_signature_length; ++k)
-        if (lower(text[k]) != lower(xm_signature[k])) return false;
-    return true;
+// The file's first bytes, before anything else is read: a file that is no XM module is refused.
+void XmLoader::check_signature() {
+    if (file_size < xm_signature_length ||
+        !is_xm_signature(reinterpret_cast<const char*>(file)))
+        korerror(5);
 }
 
-// The file's first bytes, before anything else is read: a name that opens but cannot be read (a
-// directory) counts as not found, and a file that is no XM module is refused.
-void check_signature() {
-    char text[xm_signature_length];
-    std::size_t got = std::fread(text, 1, sizeof text, file);
-    if (std::ferror(file)) korerror(1);
-    if (got < sizeof text || !is_xm_signature(text)) korerror(5);
-}
-
-void read_song_header() {
+void XmLoader::read_song_header() {
     auto* bytes = reinterpret_cast<std::uint8_t*>(&xmh);
     std::uint64_t start = position();
     read_bytes(bytes, header_size_offset + sizeof xmh.header_size);
@@ -140,7 +117,7 @@ void read_song_header() {
     xmh.tracker_name[19] = 0;
 }
 
-void read_pattern(std::size_t n) {
+void XmLoader::read_pattern(std::size_t n) {
     patterns dropped{0, 0, 1, 0, nullptr};
     const bool kept = n < keep_patterns;
     patterns& p = kept ? patts[n] : dropped;
@@ -171,7 +148,7 @@ void read_pattern(std::size_t n) {
 
 // The instrument's extra header, `stated` bytes in the file. The record is always complete: what
 // the file does not supply stays zero.
-inst_header* read_extra_header(std::uint64_t stated, bool kept, inst_header& dropped) {
+inst_header* XmLoader::read_extra_header(std::uint64_t stated, bool kept, inst_header& dropped) {
     if (!kept) {
         std::uint64_t got = read_bytes(&dropped, std::min<std::uint64_t>(stated, sizeof dropped));
         skip_bytes(stated - got);
@@ -183,14 +160,14 @@ inst_header* read_extra_header(std::uint64_t stated, bool kept, inst_header& dro
 
 // One sample header of `hsize` bytes into a buffer of the base size; a longer header fills what
 // fits and the rest is passed over.
-sample_header* read_sample_header(dword hsize, std::uint8_t* buffer) {
+sample_header* XmLoader::read_sample_header(dword hsize, std::uint8_t* buffer) {
     std::size_t room = std::size_t{sheadersize} + slack;
     std::uint64_t got = read_bytes(buffer, std::min<std::uint64_t>(hsize, room));
     skip_bytes(hsize - got);
     return reinterpret_cast<sample_header*>(buffer);
 }
 
-void read_sample_data(std::size_t n, std::size_t j, sample_header& h) {
+void XmLoader::read_sample_data(std::size_t n, std::size_t j, sample_header& h) {
     // A sample cut short by the end of the file keeps the bytes the file has.
     h.sample_length = static_cast<dword>(within_file(h.sample_length));
     if (h.sample_length == 0) {
@@ -228,7 +205,7 @@ void read_sample_data(std::size_t n, std::size_t j, sample_header& h) {
               h.Loop_Mode != 0 ? h.sample_loop_start : 0);
 }
 
-void read_instrument(std::size_t n) {
+void XmLoader::read_instrument(std::size_t n) {
     instruments dropped{};
     inst_header dropped_header{};
     const bool kept = n < keep_instruments;
@@ -273,28 +250,25 @@ void read_instrument(std::size_t n) {
     for (dword length : dropped_lengths) skip_bytes(length);
 }
 
-} // namespace
+void XmLoader::load_module(const char* modulename) {
+    files::WholeFile whole;
+    if (!files::read_whole_file(modulename, largest_module, &whole)) korerror(1);
+    load_module_bytes(whole.bytes.data(), whole.bytes.size());
+    if (whole.cut) ended_early = true;
+}
 
-void load_module(const char* modulename) {
+void XmLoader::load_module_bytes(const std::uint8_t* bytes, std::size_t size) {
     GusDramStart = 0;
-    if (file) std::fclose(file); // only when a test loads a second song
-    file = std::fopen(modulename, "rb");
-    if (!file) korerror(1);
-    check_signature();
+    file = bytes;
+    file_size = size;
+    file_pos = 0;
     ended_early = false;
-    file_size = 0;
-    if (fseeko(file, 0, SEEK_END) == 0) {
-        off_t end = ftello(file);
-        file_size = end > 0 ? static_cast<std::uint64_t>(end) : 0;
-    }
-    // Back to the start, where the song header begins.
-    file_pos = file_size;
-    if (fseeko(file, 0, SEEK_SET) == 0) file_pos = 0;
+    check_signature();
 
     read_song_header();
     // Past the end of the file every further block reads as nothing and changes no record: of
     // those only the last one's messages would stay on the screen, so only the last is read.
-    auto skip_empty = [](std::size_t& n, std::size_t count) {
+    auto skip_empty = [this](std::size_t& n, std::size_t count) {
         if (bytes_left() == 0 && n + 1 < count) n = count - 1;
     };
     for (std::size_t n = 0; n < xmh.num_patterns; ++n) {
@@ -309,10 +283,9 @@ void load_module(const char* modulename) {
 
     Songpos = 0;
     NewPattern(xmh.pat_table[0]);
-}
-
-bool module_ended_early() {
-    return ended_early;
+    // The bytes are the caller's: nothing reads them after loading.
+    file = nullptr;
+    file_pos = file_size = 0;
 }
 
 } // namespace korvan

@@ -106,23 +106,27 @@ static_assert(offsetof(sample_header, s_data) == xm_sample_header_bytes);
 static_assert(offsetof(sample_header, relative_note) == 16);
 
 // Base size of every sample header buffer (each allocated 64 bytes longer).
-extern word sheadersize;
+inline constexpr word sheadersize = 51;
+static_assert(sizeof(sample_header) <= sheadersize + 64, "a sample header must fit its buffer");
 
-extern xmheader xmh;
-extern patterns patts[256];
-extern instruments insts[128];
-// Decoded sample data, [instrument][sample]. Null for every sample that has no data on the card:
-// length 0, no sample header (inst_hsize 0), or too long for the card memory left. A sample or a
-// pattern cut short by the end of the file has its sample_length or packed_size reduced to the
-// bytes the file holds, so no reader runs past its buffer.
-extern std::uint8_t* sampdata[128][16];
+// The song in memory: what the loader fills and both replays and the song report read.
+struct SongData {
+    xmheader xmh{};
+    patterns patts[256]{};
+    instruments insts[128]{};
+    // Decoded sample data, [instrument][sample]. Null for every sample that has no data on the
+    // card: length 0, no sample header (inst_hsize 0), or too long for the card memory left. A
+    // sample or a pattern cut short by the end of the file has its sample_length or packed_size
+    // reduced to the bytes the file holds, so no reader runs past its buffer.
+    std::uint8_t* sampdata[128][16]{};
 
-// The order position that `position` plays: past the end of the order list (the first 256
-// entries at most), the song's restart position, or 0 when that lies past the end too.
-inline word order_position_in_song(word position) {
-    const word length = std::min<word>(xmh.song_length, 256);
-    if (position < length) return position;
-    return xmh.restart_position < length ? xmh.restart_position : 0;
-}
+    // The order position that `position` plays: past the end of the order list (the first 256
+    // entries at most), the song's restart position, or 0 when that lies past the end too.
+    word order_position_in_song(word position) const {
+        const word length = std::min<word>(xmh.song_length, 256);
+        if (position < length) return position;
+        return xmh.restart_position < length ? xmh.restart_position : 0;
+    }
+};
 
 } // namespace korvan
