@@ -11,23 +11,18 @@
 #include <unistd.h>
 
 #include "korvan/render_song.h"
+#include "libkorvan/engine.h"
 #include "pc/host/audio.h"
 #include "pc/host/port_trace.h"
 #include "pc/host/terminal.h"
-#include "pc/machine.h"
-#include "player/app/key_loop.h"
-#include "player/app/korerror.h"
 #include "player/app/options.h"
-#include "player/app/startup.h"
-#include "player/gf1/gus.h"
-#include "player/info/song_info.h"
 #include "player/info/song_report.h"
-#include "player/replay/channel.h"
-#include "player/song/xm_loader.h"
-#include "player/song/xm_records.h"
 
 namespace {
 
+// The song on its machine, from the start of main to the end of the process: the audio thread
+// runs the machine's clock until stop_output.
+korvan::Engine* engine = nullptr;
 std::unique_ptr<pc::host::RealtimeOutput> output;
 std::unique_ptr<pc::host::PortTrace> trace;
 
@@ -48,15 +43,22 @@ void tell_damaged() {
 
 void note_if_damaged(const std::string& module, bool screen_shown,
                      const char* what_follows = "playing what it holds") {
-    if (!korvan::module_ended_early()) return;
+    if (!engine->player().module_ended_early()) return;
     damaged_note = "korvan: " + module + " ends early: the song is damaged; " + what_follows + "\n";
     if (!screen_shown || !isatty(STDERR_FILENO)) tell_damaged();
 }
 
 int report_song(const korvan::Options& options) {
-    int status = korvan::info::print_song_info(options.module.c_str());
+    // The same steps as start-up takes up to the loaded song; the card's output stays off.
+    korvan::Player& player = engine->player();
+    player.prepare_to_load();
+    player.load_module(options.module.c_str());
+    korvan::info::SongReport report = korvan::info::report_loaded_song(player.song_data());
+    report.module = options.module;
+    for (const std::string& line : korvan::info::report_lines(report))
+        std::printf("%s\n", line.c_str());
     note_if_damaged(options.module, false, "the report is of what it holds");
-    return status;
+    return 0;
 }
 
 // What the sound libraries said while the device was opened, and which device plays.
@@ -67,28 +69,35 @@ void report_sound(const pc::host::RealtimeOutput& out) {
 }
 
 int play(const korvan::Options& options) {
+    pc::Machine& machine = engine->machine();
+    korvan::Player& player = engine->player();
     std::string why_silent;
-    output = pc::host::RealtimeOutput::open(options.rate, &why_silent);
+    output = pc::host::RealtimeOutput::open(machine, options.rate, &why_silent);
     if (options.verbose) report_sound(*output);
     if (!output->audible())
         std::fprintf(stderr, "korvan: no sound device (%s); playing silently\n",
                      why_silent.c_str());
     std::string why_no_screen;
     std::atexit(tell_damaged); // before the terminal's own clean-up, so that it runs after it
-    bool screen_shown = pc::host::attach_terminal(pc::machine(), &why_no_screen);
+    bool screen_shown = pc::host::attach_terminal(machine, &why_no_screen);
     if (!screen_shown && isatty(STDOUT_FILENO))
         std::fprintf(stderr, "korvan: %s; playing without the screen\n", why_no_screen.c_str());
     // The screen shows the row being heard, not the one the machine has just made.
     pc::host::follow_sound(
         [out = output.get()](std::uint64_t clocks) { return out->heard_at(clocks); });
     // A finished row is news for the key loop: its wait for a key ends at once, so the row is
-    // drawn without delay however long the wait would have been.
-    pc::machine().set_interrupt_observer([] {
-        if (korvan::row_changed == 1) pc::host::interrupt_news();
+    // drawn without delay however long the wait would have been; and the row's picture is taken
+    // for the screen that follows the sound.
+    machine.set_interrupt_observer([&player, rows = std::uint64_t{0}]() mutable {
+        if (player.status.rows == rows) return;
+        rows = player.status.rows;
+        pc::host::row_picture([&player](pc::TextScreen& picture) {
+            if (player.draws_rows()) korvan::Player::draw_status(player.status, picture.memory());
+        });
     });
     output->start();
     std::atexit(stop_output);
-    korvan::start_up(options.module.c_str());
+    player.start_up(options.module.c_str());
     note_if_damaged(options.module, screen_shown);
     if (options.seconds) {
         auto limit = std::chrono::duration<double>(*options.seconds);
@@ -96,8 +105,8 @@ int play(const korvan::Options& options) {
             std::chrono::steady_clock::now() +
             std::chrono::duration_cast<std::chrono::steady_clock::duration>(limit));
     }
-    korvan::key_loop();
-    korvan::shut_down();
+    player.key_loop();
+    player.shut_down();
     return 0;
 }
 
@@ -105,17 +114,17 @@ int play(const korvan::Options& options) {
 // order position.
 class ProgressBar {
 public:
-    explicit ProgressBar(std::optional<double> limit)
-        : limit_(limit), shown_(isatty(STDERR_FILENO)) {}
+    ProgressBar(const korvan::Player& player, std::optional<double> limit)
+        : player_(player), limit_(limit), shown_(isatty(STDERR_FILENO)) {}
 
     void update(double seconds) {
         if (!shown_) return;
         auto now = std::chrono::steady_clock::now();
         if (now - last_ < std::chrono::milliseconds(100)) return;
         last_ = now;
-        double fraction = limit_
-                              ? seconds / *limit_
-                              : (korvan::Songpos + 1.0) / std::max<int>(1, korvan::xmh.song_length);
+        double fraction = limit_ ? seconds / *limit_
+                                 : (player_.status.order + 1.0) /
+                                       std::max<int>(1, player_.xmh.song_length);
         int filled = static_cast<int>(std::clamp(fraction, 0.0, 1.0) * width);
         std::fprintf(stderr, "\r[%s%s] %s ", std::string(filled, '#').c_str(),
                      std::string(width - filled, '.').c_str(),
@@ -130,6 +139,7 @@ public:
 
 private:
     static constexpr int width = 40;
+    const korvan::Player& player_;
     std::optional<double> limit_;
     bool shown_;
     bool drawn_ = false;
@@ -166,12 +176,10 @@ int render(const korvan::Options& options) {
                              "terminal; send it to a player (| aplay) or a file\n");
         return 1;
     }
-    // Standard output carries the sound: the program's own lines go to standard error.
-    if (to_pipe) pc::machine().set_console_file(stderr);
     catch_stop_signals();
-    korvan::start_up(options.module.c_str());
+    engine->open_file(options.module.c_str());
     note_if_damaged(options.module, false);
-    ProgressBar bar(options.seconds);
+    ProgressBar bar(engine->player(), options.seconds);
     korvan::SongRender job;
     job.path = options.render_path;
     job.rate = options.rate;
@@ -181,8 +189,8 @@ int render(const korvan::Options& options) {
     job.stop = [] { return stop_signal != 0; };
     double seconds = 0;
     std::string error;
-    bool written = korvan::render_song(job, &seconds, &error);
-    korvan::shut_down();
+    bool written = korvan::render_song(*engine, job, &seconds, &error);
+    engine->player().shut_down();
     bar.clear();
     if (stop_signal != 0) {
         finish_trace();
@@ -204,18 +212,28 @@ int render(const korvan::Options& options) {
 bool start_trace(const std::string& path) {
     if (path.empty()) return true;
     std::string error;
-    trace = pc::host::PortTrace::open(path, pc::machine().card().base_port(), &error);
+    trace = pc::host::PortTrace::open(path, engine->machine().card().base_port(), &error);
     if (!trace) {
         std::fprintf(stderr, "korvan: %s\n", error.c_str());
         return false;
     }
-    pc::machine().bus.set_recorder(trace.get());
+    engine->machine().bus.set_recorder(trace.get());
     return true;
+}
+
+// What korvan finds in its environment: where the card sits, and where its messages go.
+korvan::Engine::Settings settings_from_environment() {
+    korvan::Engine::Settings settings;
+    settings.ultrasnd = std::getenv("ULTRASND");
+    settings.card_base = static_cast<std::uint16_t>(
+        korvan::ultrasnd_base_port(settings.ultrasnd, settings.card_base));
+    settings.console = stdout;
+    return settings;
 }
 
 bool finish_trace() {
     if (!trace) return true;
-    pc::machine().bus.set_recorder(nullptr);
+    engine->machine().bus.set_recorder(nullptr);
     std::string error;
     bool closed = trace->close(&error);
     trace.reset();
@@ -223,17 +241,8 @@ bool finish_trace() {
     return closed;
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    // First made, last gone: whatever runs the machine must stop before. The card sits where
-    // ULTRASND says, so that the driver finds it there.
-    pc::Machine& machine = pc::machine();
-    pc::MachineConfig config;
-    config.card_base = static_cast<std::uint16_t>(
-        korvan::ultrasnd_base_port(std::getenv("ULTRASND"), config.card_base));
-    if (config.card_base != machine.card().base_port()) machine.power_on(config);
-    if (argc < 2) korvan::korerror(0);
+int run(int argc, char** argv) {
+    if (argc < 2) engine->player().korerror(0);
     std::error_code no_file;
     if (korvan::asks_for_help(argv[1]) && !std::filesystem::exists(argv[1], no_file)) {
         std::fputs(korvan::usage_text(), stdout);
@@ -246,8 +255,32 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (options.info) return report_song(options);
+    // The settings that start-up reads; made again with them (nothing has run on it yet).
+    korvan::Engine::Settings settings = settings_from_environment();
+    settings.rate = options.rate;
+    settings.full = options.full;
+    settings.loops = options.seconds ? 0 : options.loops;
+    // Standard output carries the sound: the program's own lines go to standard error.
+    if (options.render_path == pc::host::standard_output_path) settings.console = stderr;
+    delete engine;
+    engine = new korvan::Engine(settings);
     if (!start_trace(options.trace_path)) return 1;
     int status = options.render_path.empty() ? play(options) : render(options);
     stop_output();
     return finish_trace() ? status : 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // The card sits where ULTRASND says, so that the driver finds it there.
+    engine = new korvan::Engine(settings_from_environment());
+    try {
+        return run(argc, argv);
+    } catch (const korvan::FatalError&) {
+        // The numbered message is on the console already.
+        stop_output();
+        finish_trace();
+        return 1;
+    }
 }

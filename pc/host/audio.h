@@ -12,6 +12,10 @@
 #include <string>
 #include <vector>
 
+namespace pc {
+class Machine;
+}
+
 namespace pc::host {
 
 // Plays in real time: an SDL2 audio device, or, where none can be opened, a silent pacer that pulls
@@ -23,7 +27,8 @@ public:
     virtual ~RealtimeOutput() = default;
     // Opens the device (or the pacer, with the reason in `why_silent`). Nothing plays until
     // start(). What the sound libraries print meanwhile is kept, not shown.
-    static std::unique_ptr<RealtimeOutput> open(unsigned rate, std::string* why_silent);
+    static std::unique_ptr<RealtimeOutput> open(Machine& machine, unsigned rate,
+                                                std::string* why_silent);
     virtual void start() = 0;
     // Returns once nothing pulls any more: no interrupt runs after it.
     virtual void stop() = 0;
@@ -53,17 +58,20 @@ private:
 };
 
 // Renders to a WAV or FLAC file (chosen by the name's extension), or as WAV to standard output
-// (the path "-"), as fast as the machine goes, one timer period at a time, while `keep_going` says
-// so (asked after every timer interrupt) and, when `max_seconds` is above 0, until that much has
-// been rendered. A file appears under its name only when it is complete. Returns false with a
-// message in `error` when it cannot be written, or when `stop` said so (then with nothing left).
+// (the path "-"), as fast as `pull` gives sound: until it gives fewer frames than asked (the
+// song's end) and, when `max_seconds` is above 0, until that much has been rendered. A file
+// appears under its name only when it is complete. Returns false with a message in `error` when
+// it cannot be written, or when `stop` said so (then with nothing left).
 struct RenderOptions {
     std::string path;
     unsigned rate = 48000;
-    std::function<bool()> keep_going;
+    // Up to `frames` stereo frames into `out`; how many. Fewer: the sound has ended.
+    std::function<std::size_t(float* out, std::size_t frames)> pull;
+    // Whether the sound ends by itself: else only max_seconds ends it.
+    bool ends = true;
     std::function<void(double seconds)> progress; // called now and then with the time rendered
     double max_seconds = 0.0;
-    std::function<bool()> stop; // asked like keep_going: the render is given up
+    std::function<bool()> stop; // asked between pulls: the render is given up
 };
 // The path that means standard output.
 inline constexpr const char* standard_output_path = "-";

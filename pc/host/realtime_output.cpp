@@ -66,7 +66,8 @@ Clock::duration device_latency(unsigned frames, unsigned rate) {
 class DeviceOutput final : public RealtimeOutput {
 public:
     // The audio subsystem is initialised; the object gives it back when it goes.
-    DeviceOutput(const SdlAudio& sdl, unsigned rate) : sdl_(sdl), rate_(rate) {}
+    DeviceOutput(Machine& machine, const SdlAudio& sdl, unsigned rate)
+        : machine_(machine), sdl_(sdl), rate_(rate) {}
     ~DeviceOutput() override {
         stop();
         sdl_.QuitSubSystem(SDL_INIT_AUDIO);
@@ -113,13 +114,14 @@ public:
     static void pull(void* self, Uint8* stream, int bytes) {
         auto* out = static_cast<DeviceOutput*>(self);
         Clock::time_point now = Clock::now();
-        Machine& m = machine();
+        Machine& m = out->machine_;
         std::uint64_t start = m.time_clocks();
         m.run(reinterpret_cast<float*>(stream), static_cast<std::size_t>(bytes) / 8, out->rate_);
         out->note_pull(start, m.time_clocks(), now + out->latency_);
     }
 
 private:
+    Machine& machine_;
     const SdlAudio& sdl_;
     SDL_AudioDeviceID device_ = 0;
     unsigned rate_;
@@ -130,7 +132,7 @@ private:
 
 class SilentPacer final : public RealtimeOutput {
 public:
-    explicit SilentPacer(unsigned rate) : rate_(rate) {}
+    SilentPacer(Machine& machine, unsigned rate) : machine_(machine), rate_(rate) {}
     ~SilentPacer() override { stop(); }
     void start() override {
         if (thread_.joinable()) return;
@@ -156,7 +158,7 @@ private:
         std::vector<float> buffer(2 * 4096);
         auto origin = Clock::now();
         std::uint64_t pulled = 0;
-        Machine& m = machine();
+        Machine& m = machine_;
         std::unique_lock lock(mutex_);
         while (!stopping_) {
             lock.unlock();
@@ -182,6 +184,7 @@ private:
         }
     }
 
+    Machine& machine_;
     unsigned rate_;
     std::thread thread_;
     std::mutex mutex_;
@@ -191,7 +194,8 @@ private:
 
 // The device as a user of this machine would get it, or the reason there is none; whatever the
 // sound libraries print meanwhile goes into `said`.
-std::unique_ptr<RealtimeOutput> open_device(unsigned rate, std::string* reason, std::string* said) {
+std::unique_ptr<RealtimeOutput> open_device(Machine& machine, unsigned rate, std::string* reason,
+                                            std::string* said) {
     const SdlAudio* sdl = SdlAudio::load(reason);
     if (!sdl) return nullptr;
     StderrCapture quiet;
@@ -199,7 +203,7 @@ std::unique_ptr<RealtimeOutput> open_device(unsigned rate, std::string* reason, 
     if (sdl->InitSubSystem(SDL_INIT_AUDIO) != 0) {
         *reason = sdl->GetError();
     } else {
-        output = std::make_unique<DeviceOutput>(*sdl, rate);
+        output = std::make_unique<DeviceOutput>(machine, *sdl, rate);
         if (!output->open_device(reason)) output.reset(); // gives the subsystem back
     }
     *said = quiet.finish();
@@ -208,12 +212,13 @@ std::unique_ptr<RealtimeOutput> open_device(unsigned rate, std::string* reason, 
 
 } // namespace
 
-std::unique_ptr<RealtimeOutput> RealtimeOutput::open(unsigned rate, std::string* why_silent) {
+std::unique_ptr<RealtimeOutput> RealtimeOutput::open(Machine& machine, unsigned rate,
+                                                     std::string* why_silent) {
     std::string reason, said;
-    std::unique_ptr<RealtimeOutput> output = open_device(rate, &reason, &said);
+    std::unique_ptr<RealtimeOutput> output = open_device(machine, rate, &reason, &said);
     if (!output) {
         if (why_silent) *why_silent = reason.empty() ? "no audio device" : reason;
-        output = std::make_unique<SilentPacer>(rate);
+        output = std::make_unique<SilentPacer>(machine, rate);
     }
     output->library_messages_ = said;
     return output;

@@ -14,7 +14,6 @@
 #include "pc/host/audio.h"
 #include "pc/host/sound_file_library.h"
 #include "pc/host/wav_writer.h"
-#include "pc/machine.h"
 
 namespace pc::host {
 
@@ -129,38 +128,37 @@ bool render_to_file(const RenderOptions& options, double* seconds_rendered, std:
         auto wav = std::make_unique<WavSink>();
         // The length is known in advance only when nothing but the limit ends the render.
         std::optional<std::uint64_t> frames;
-        if (!options.keep_going && limit != UINT64_MAX) frames = limit;
+        if (!options.ends && limit != UINT64_MAX) frames = limit;
         if (!wav->open(fd, name, rate, frames, error)) return false;
         sink = std::move(wav);
     }
 
-    // The sound of many interrupts goes out in one piece: a write per interrupt would cost more
-    // than mixing a quiet song.
+    // The sound goes out in large pieces: a write per interrupt would cost more than mixing a
+    // quiet song.
     constexpr std::size_t buffer_frames = 16384;
     std::vector<float> buffer(2 * buffer_frames);
     std::size_t filled = 0;
     std::uint64_t done = 0;
     std::uint64_t next_progress = 0;
-    Machine& m = machine();
-    while (done < limit && (!options.keep_going || options.keep_going())) {
+    while (done < limit) {
         if (options.stop && options.stop()) {
             *error = "stopped before the end; nothing written";
             return false;
         }
-        // Up to the next interrupt at most, so that keep_going sees every one.
-        std::size_t n = std::min(buffer_frames, m.frames_to_next_interrupt(rate));
-        n = static_cast<std::size_t>(std::min<std::uint64_t>(n, limit - done));
-        if (filled + n > buffer_frames) {
+        const auto want =
+            static_cast<std::size_t>(std::min<std::uint64_t>(buffer_frames - filled, limit - done));
+        const std::size_t n = options.pull(buffer.data() + 2 * filled, want);
+        filled += n;
+        done += n;
+        if (filled == buffer_frames) {
             if (!sink->write(buffer.data(), filled, error)) return false;
             filled = 0;
         }
-        m.run(buffer.data() + 2 * filled, n, rate);
-        filled += n;
-        done += n;
         if (options.progress && done >= next_progress) {
             options.progress(double(done) / rate);
             next_progress = done + rate / 4;
         }
+        if (n < want) break; // the sound has ended
     }
     if (filled > 0 && !sink->write(buffer.data(), filled, error)) return false;
     if (!sink->finish(error)) return false;
