@@ -5,20 +5,28 @@
 namespace korvan {
 
 Engine::Engine(const Settings& settings)
-    : settings_(settings), machine_(std::make_unique<pc::Machine>()) {
+    : settings_(settings), own_machine_(std::make_unique<pc::Machine>()),
+      machine_(own_machine_.get()) {
     if (settings.card_base != machine_->card().base_port()) {
         pc::MachineConfig config;
         config.card_base = settings.card_base;
         machine_->power_on(config);
     }
-    if (settings.ultrasnd) machine_->environment.push_back(std::string("ULTRASND=") + settings.ultrasnd);
+    if (settings.ultrasnd)
+        machine_->environment.push_back(std::string("ULTRASND=") + settings.ultrasnd);
     machine_->set_console_file(settings.console);
-    player_ = std::make_unique<Player>(*machine_);
+    own_player_ = std::make_unique<Player>(*machine_);
+    player_ = own_player_.get();
     player_->choose_replay(settings.full ? ReplayChoice::full : ReplayChoice::standard);
 }
 
+Engine::Engine(Player& player, const Settings& settings)
+    : settings_(settings), machine_(&player.dos.machine()), player_(&player) {
+    started();
+}
+
 Engine::~Engine() {
-    if (player_) player_->shut_down();
+    if (own_player_) own_player_->shut_down();
 }
 
 void Engine::open_file(const char* path) {

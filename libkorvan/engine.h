@@ -28,6 +28,9 @@ public:
     };
 
     explicit Engine(const Settings& settings);
+    // An engine over a player that someone else owns and has started (tests and tools): renders
+    // from where it stands, with settings' rate and loops alone.
+    Engine(Player& player, const Settings& settings);
     ~Engine();
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
@@ -58,8 +61,10 @@ private:
     void started();
 
     Settings settings_;
-    std::unique_ptr<pc::Machine> machine_;
-    std::unique_ptr<Player> player_;
+    std::unique_ptr<pc::Machine> own_machine_;
+    std::unique_ptr<Player> own_player_;
+    pc::Machine* machine_;
+    Player* player_;
     std::optional<SongEnd> end_;
     std::uint64_t frames_ = 0;
     bool ended_ = false;

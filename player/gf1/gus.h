@@ -143,7 +143,7 @@ public:
 
 private:
     void select_dram_address(unsigned base, dword address);
-    void select_voice(std::int32_t voice);
+    void select_card_voice(std::int32_t voice);
     void write_byte_register(std::uint8_t reg, std::uint8_t value);
     void write_word_register(std::uint8_t reg, word value);
     void write_address(std::uint8_t high_reg, dword address);

@@ -48,7 +48,7 @@ constexpr std::uint8_t stopped_bits = gf1_control::stopped | gf1_control::stop;
 
 } // namespace
 
-void Gf1Driver::select_voice(std::int32_t voice) {
+void Gf1Driver::select_card_voice(std::int32_t voice) {
     dos.outp(static_cast<unsigned>(_gf1_data.voice_select), static_cast<std::uint8_t>(voice));
 }
 void Gf1Driver::write_byte_register(std::uint8_t reg, std::uint8_t value) {
@@ -85,31 +85,31 @@ void Gf1Driver::UltraSetPanning(std::int32_t voice, std::int32_t data) {
     // 0..63 map to 0..15 and 64 to 15; values from the file beyond that stay on the scale.
     std::int32_t position = std::clamp(data / 4, 0, 15);
     dos.disable_interrupts();
-    select_voice(voice);
+    select_card_voice(voice);
     write_byte_register(gf1_reg::pan_position, static_cast<std::uint8_t>(position));
     dos.enable_interrupts();
 }
 
 void Gf1Driver::UltraStopVolume(std::int32_t voice) {
     dos.disable_interrupts();
-    select_voice(voice);
+    select_card_voice(voice);
     write_byte_register(gf1_reg::ramp_control, stopped_bits);
     gf1_delay();
-    select_voice(voice);
+    select_card_voice(voice);
     write_byte_register(gf1_reg::ramp_control, stopped_bits);
     dos.enable_interrupts();
 }
 
 void Gf1Driver::UltraStopVoice(std::int32_t voice) {
     dos.disable_interrupts();
-    select_voice(voice);
+    select_card_voice(voice);
     write_control_twice(gf1_reg::voice_control, stopped_bits);
     dos.enable_interrupts();
 }
 
 void Gf1Driver::UltraSetLinearVolume(std::int32_t voice, std::int32_t index) {
     dword level = volume_level(index) * Mastervolume.load() / 255;
-    select_voice(voice);
+    select_card_voice(voice);
     write_byte_register(gf1_reg::ramp_rate, 0x3F);
     write_byte_register(gf1_reg::current_volume, 0x12);
     write_byte_register(gf1_reg::ramp_start, 0x12);
@@ -120,7 +120,7 @@ void Gf1Driver::UltraSetLinearVolume(std::int32_t voice, std::int32_t index) {
 void Gf1Driver::UltraRampVolume(std::int32_t voice, word from, word to, std::uint8_t rate) {
     from = std::min<word>(from, 0xFF0);
     to = std::min<word>(to, 0xFF0);
-    select_voice(voice);
+    select_card_voice(voice);
     write_byte_register(gf1_reg::ramp_control, stopped_bits);
     write_word_register(gf1_reg::current_volume, static_cast<word>(from << 4));
     if (from == to) return;
@@ -134,14 +134,14 @@ void Gf1Driver::UltraRampVolume(std::int32_t voice, word from, word to, std::uin
 
 void Gf1Driver::UltraSetDirectVolume(std::int32_t voice, std::int32_t index) {
     dword value = (volume_level(index) * Mastervolume.load()) >> 4;
-    select_voice(voice);
+    select_card_voice(voice);
     write_word_register(gf1_reg::current_volume, static_cast<word>(value));
 }
 
 void Gf1Driver::UltraSetFrequency(std::int32_t voice, dword speed_hz) {
     // The divisor stays 18 whatever the active-voice count (kept as the driver has it).
     dword fc = std::min<dword>(speed_hz / 18, 0xFFFF); // never wrap the 16-bit control value
-    select_voice(voice);
+    select_card_voice(voice);
     write_word_register(gf1_reg::frequency_control, static_cast<word>(fc));
 }
 
@@ -150,10 +150,10 @@ std::uint8_t Gf1Driver::UltraPrimeVoice(std::int32_t voice, dword begin, dword s
                              std::uint8_t mode, word vol, word /*is_16*/) {
     mode = order_loop(start, end, mode);
     dos.disable_interrupts();
-    select_voice(voice);
+    select_card_voice(voice);
     write_voice_addresses(begin, start, end);
     dos.enable_interrupts();
-    select_voice(voice);
+    select_card_voice(voice);
     mode &= static_cast<std::uint8_t>(~stopped_bits);
     write_control_twice(gf1_reg::voice_control, mode);
     UltraSetLinearVolume(voice, vol);
@@ -164,7 +164,7 @@ std::uint8_t Gf1Driver::UltraRestartVoice(std::int32_t voice, dword begin, dword
                                std::uint8_t mode, word vol, word /*is_16*/) {
     mode = order_loop(start, end, mode);
     dos.disable_interrupts();
-    select_voice(voice);
+    select_card_voice(voice);
     write_byte_register(gf1_reg::voice_control, stopped_bits);
     gf1_delay();
     UltraSetDirectVolume(voice, 0);
@@ -172,7 +172,7 @@ std::uint8_t Gf1Driver::UltraRestartVoice(std::int32_t voice, dword begin, dword
     gf1_delay();
     write_voice_addresses(begin, start, end);
     dos.enable_interrupts();
-    select_voice(voice);
+    select_card_voice(voice);
     mode &= static_cast<std::uint8_t>(~stopped_bits);
     UltraSetLinearVolume(voice, vol);
     write_control_twice(gf1_reg::voice_control, mode);

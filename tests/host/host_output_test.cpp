@@ -58,7 +58,7 @@ protected:
         write16(0, 0x09, 0xF000);
         write8(0, 0x0C, 8);
         write8(0, 0x00, 0x08);
-        dos::outp(0x220, 1);
+        dos.outp(0x220, 1);
     }
     std::string dir_;
 };
@@ -78,14 +78,14 @@ TEST_F(HostOutput, RendersWavOrFlacByTheNameAndAlwaysTheSameBytes) {
     EXPECT_GT(*std::max_element(a.samples.begin(), a.samples.end()), 0.1f);
 
     // The same machine state renders the same bytes.
-    pc::machine().power_on({0x220});
+    machine().power_on({0x220});
     play_a_tone();
     options.path = dir_ + "b.wav";
     ASSERT_TRUE(pc::host::render_to_file(options, &seconds, &error)) << error;
     EXPECT_EQ(testing_support::read_text(dir_ + "a.wav"),
               testing_support::read_text(dir_ + "b.wav"));
 
-    pc::machine().power_on({0x220});
+    machine().power_on({0x220});
     play_a_tone();
     options.path = dir_ + "c.FLAC";
     ASSERT_TRUE(pc::host::render_to_file(options, &seconds, &error)) << error;
@@ -139,12 +139,12 @@ TEST_F(HostOutput, TheTraceListsTheCardsPortAccessesWithTheirTime) {
     auto trace = pc::host::PortTrace::open(dir_ + "trace.txt", 0x220, &error);
     ASSERT_TRUE(trace) << error;
     machine().bus.set_recorder(trace.get());
-    dos::outp(0x322, 3);
+    dos.outp(0x322, 3);
     run_frames(48000);     // one second
-    dos::outp(0x43, 0x36); // the timer chip: not the card's
-    dos::outpw(0x324, 0xABCD);
-    dos::inp(0x327);
-    dos::outp(0x220, 1);
+    dos.outp(0x43, 0x36); // the timer chip: not the card's
+    dos.outpw(0x324, 0xABCD);
+    dos.inp(0x327);
+    dos.outp(0x220, 1);
     machine().bus.set_recorder(nullptr);
     ASSERT_TRUE(trace->close(&error)) << error;
     EXPECT_EQ(testing_support::read_text(dir_ + "trace.txt"), "0 out8 0x322 0x03\n"

@@ -6,7 +6,6 @@
 #include <cmath>
 #include <numbers>
 
-#include "player/app/startup.h"
 #include "player/full/full_player.h"
 #include "support/song_render.h"
 #include "support/tone.h"
@@ -19,12 +18,12 @@ using testing_support::onsets;
 class FullRender : public testing_support::RenderedSong {
 protected:
     void TearDown() override {
-        korvan::full::song_over = 0; // for the tests of the standard replay that follow
+        song_over = 0; // for the tests of the standard replay that follow
         RenderedSong::TearDown();
     }
     void start_full() {
         machine().bus.set_recorder(nullptr);
-        korvan::full::start_playback();
+        start_playback();
     }
 };
 
@@ -85,7 +84,7 @@ protected:
         ASSERT_EQ(starts.size(), 4u);
         for (std::size_t k = 0; k < starts.size(); ++k)
             EXPECT_NEAR(starts[k], k * 8 * tick, 0.002) << "note " << k;
-        korvan::shut_down();
+        shut_down();
     }
 };
 
@@ -109,7 +108,7 @@ TEST_F(FullRender, PitchOfCFourIsTheStandardOne) {
     // 8363 Hz through a 64-value cycle, to the card's step of 19.07 Hz (0.3 Hz here).
     EXPECT_NEAR(testing_support::tone_frequency(channel_of(sound.samples, 0), sound.rate),
                 8363.0 / 64, 0.3);
-    korvan::shut_down();
+    shut_down();
 }
 
 class FullLoops : public FullRender {
@@ -126,7 +125,7 @@ protected:
         std::vector<float> left = channel_of(sound.samples, 0);
         left.erase(left.begin(), left.begin() + 480); // past the note's rise
         EXPECT_LT(largest_kink(left), 0.01);
-        korvan::shut_down();
+        shut_down();
     }
 };
 
@@ -147,7 +146,7 @@ TEST_F(FullRender, NewNotesTakeOverWithoutAClick) {
     std::vector<float> left = channel_of(sound.samples, 0);
     left.erase(left.begin(), left.begin() + 480);
     EXPECT_LT(largest_kink(left), 0.1);
-    korvan::shut_down();
+    shut_down();
 }
 
 // Speed 0 stops the song: the render ends there, and every voice fades out.
@@ -161,7 +160,7 @@ TEST_F(FullRender, SpeedZeroEndsTheSong) {
     auto sound = render(0, &rendered);
     // Three rows of six 20 ms ticks, then the stop on row 3's first tick, seen at the next tick.
     EXPECT_NEAR(rendered, 3 * 6 * 0.02 + 0.02, 0.001);
-    korvan::shut_down();
+    shut_down();
 }
 
 } // namespace

@@ -46,13 +46,13 @@ protected:
         FreshMachine::SetUp();
         machine().bus.set_recorder(nullptr);
         set_active_voices(32);
-        dos::outp(0x220, 1); // output on
+        dos.outp(0x220, 1); // output on
     }
     // A card as it comes out of SetUp, with `voices` active.
     void restart_card(int voices) {
-        pc::machine().power_on({0x220});
+        machine().power_on({0x220});
         set_active_voices(voices);
-        dos::outp(0x220, 1);
+        dos.outp(0x220, 1);
     }
     std::vector<float> render(std::size_t frames, unsigned rate = 48000) {
         std::vector<float> out(2 * frames);
@@ -325,11 +325,11 @@ TEST_F(CardSound, TheVolumeSoundsAsItRamps) {
 TEST_F(CardSound, MixControlSilencesTheOutputWhileVoicesPlayOn) {
     poke(0, sine_bytes(64, false));
     start_voice({.voice = 4, .begin = 0, .start = 0, .end = 64, .mode = 0x08, .fc = 500});
-    dos::outp(0x220, 3);
+    dos.outp(0x220, 3);
     auto off = render(1000);
     EXPECT_EQ(testing_support::peak(off.data(), off.size()), 0.0);
     std::uint32_t moved = card().voice(4).position;
-    dos::outp(0x220, 1);
+    dos.outp(0x220, 1);
     auto on = render(1000);
     EXPECT_GT(testing_support::peak(on.data(), on.size()), 0.1);
     // 1000 frames at 500 x 19.07 / 48000 values per frame, looping every 64.

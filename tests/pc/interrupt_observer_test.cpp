@@ -18,7 +18,7 @@ TEST_F(InterruptObserver, SeesEveryInterruptAfterItsHandlerHoldingTheProcessor) 
     handler_runs = 0;
     int observed = 0;
     bool after_handler = true, held = true;
-    dos::set_vector(0x1C, &count_handler);
+    dos.set_vector(0x1C, &count_handler);
     machine().set_interrupt_observer([&] {
         ++observed;
         after_handler &= handler_runs == observed;

@@ -9,22 +9,22 @@ using testing_support::FreshMachine;
 
 std::vector<std::uint64_t> g_interrupt_times;
 void record_time() {
-    g_interrupt_times.push_back(pc::machine().bus.time());
+    g_interrupt_times.push_back(machine().bus.time());
 }
 
 class MachineClock : public FreshMachine {
 protected:
     void set_reload(std::uint16_t reload) {
-        dos::outp(0x43, 0x36);
-        dos::outp(0x40, static_cast<std::uint8_t>(reload));
-        dos::outp(0x40, static_cast<std::uint8_t>(reload >> 8));
+        dos.outp(0x43, 0x36);
+        dos.outp(0x40, static_cast<std::uint8_t>(reload));
+        dos.outp(0x40, static_cast<std::uint8_t>(reload >> 8));
     }
 };
 
 TEST_F(MachineClock, InterruptsComeAtTheTimerRateWhateverTheSliceSizes) {
     set_reload(11697);
     g_interrupt_times.clear();
-    dos::set_vector(0x1C, &record_time);
+    dos.set_vector(0x1C, &record_time);
     std::vector<float> buffer(2 * 1000);
     // Ten seconds of sound in awkward slices.
     std::size_t left = 480000;
@@ -44,7 +44,7 @@ TEST_F(MachineClock, InterruptsComeAtTheTimerRateWhateverTheSliceSizes) {
 }
 
 TEST_F(MachineClock, TheBiosTickIsOnVector1CAtPowerOn) {
-    EXPECT_EQ(dos::get_vector(0x1C), &pc::bios_user_tick);
+    EXPECT_EQ(dos.get_vector(0x1C), &pc::bios_user_tick);
     run_frames(48000);
     EXPECT_EQ(machine().interrupts_run(), 18u) << "18.2 interrupts a second at the BIOS rate";
 }

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "player/replay/channel.h"
-#include "player/replay/envelopes.h"
 #include "support/replay_song.h"
 
 namespace {

@@ -4,16 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "player/full/full_player.h"
-#include "player/full/voice_step.h"
 #include "player/gf1/gus.h"
 #include "support/full_replay.h"
 #include "support/song_fixture.h"
 
 namespace {
 
-using testing_support::card_bytes;
 using testing_support::full_song;
-using FullCard = testing_support::FullReplay;
+using FullCard = testing_support::FullReplaySong;
 
 const std::uint8_t C4 = xm::note("C-4");
 
@@ -33,12 +31,12 @@ TEST_F(FullCard, PanPositions) {
 }
 
 TEST_F(FullCard, VolumesOnTheLogarithmicScale) {
-    const std::uint16_t full = korvan::full::card_level(1.0);
+    const std::uint16_t full = card_level(1.0);
     EXPECT_EQ(full, 3616);
-    EXPECT_EQ(korvan::full::card_level(0.5), 3360);  // 256 levels lower, to the 16 the ramp keeps
-    EXPECT_EQ(korvan::full::card_level(0.25), 3104); // halved again
-    EXPECT_EQ(korvan::full::card_level(0.0), 0);
-    EXPECT_EQ(korvan::full::card_level(1e-9), 0);
+    EXPECT_EQ(card_level(0.5), 3360);  // 256 levels lower, to the 16 the ramp keeps
+    EXPECT_EQ(card_level(0.25), 3104); // halved again
+    EXPECT_EQ(card_level(0.0), 0);
+    EXPECT_EQ(card_level(1e-9), 0);
 }
 
 // A volume change moves by a ramp from the old level to the new.
@@ -60,9 +58,9 @@ TEST_F(FullCard, VolumeChangesRamp) {
 TEST_F(FullCard, NewNoteTakesAFreeVoice) {
     load(full_song({{{C4, 1}}, {{C4, 1}}, {}, {}}, 1, 1));
     tick();
-    EXPECT_EQ(korvan::full::voice_of_channel(0), 0);
+    EXPECT_EQ(voice_of_channel(0), 0);
     tick();
-    const int now = korvan::full::voice_of_channel(0);
+    const int now = voice_of_channel(0);
     EXPECT_NE(now, 0);
     pc::Gf1VoiceState old = card().voice(0);
     EXPECT_EQ(old.ramp_control, 0x40);
@@ -90,10 +88,10 @@ TEST_F(FullCard, WithNoVoiceFreeANoteTakesAQuietOne) {
         load(full_song({first, {{C4, 1}}, {}, {}}, 32, 1));
         tick();
         tick();
-        EXPECT_EQ(korvan::full::voice_of_channel(0), c.voice) << c.what;
+        EXPECT_EQ(voice_of_channel(0), c.voice) << c.what;
         EXPECT_EQ(card().voice(c.voice).control & 0x03, 0) << c.what; // running
         if (c.quiet_channel < 0) continue;
-        EXPECT_EQ(korvan::full::voice_of_channel(c.quiet_channel), 0) << c.what;
+        EXPECT_EQ(voice_of_channel(c.quiet_channel), 0) << c.what;
         EXPECT_FALSE(channel(c.quiet_channel).sounding) << c.what;
         EXPECT_EQ(card().voice(0).ramp_control, 0x40) << c.what; // the old note fades
         EXPECT_EQ(card().voice(0).ramp_start, 0) << c.what;
@@ -104,7 +102,7 @@ TEST_F(FullCard, WithNoVoiceFreeANoteTakesAQuietOne) {
 TEST_F(FullCard, SilentChannelKeepsItsVoice) {
     load(full_song({{{C4, 1, 0x10}}, {{C4, 1, 0x10}}}, 1, 1));
     ticks(2);
-    EXPECT_EQ(korvan::full::voice_of_channel(0), 0);
+    EXPECT_EQ(voice_of_channel(0), 0);
 }
 
 struct LoopEndCase {
@@ -149,7 +147,7 @@ TEST_F(FullCard, LoopEndsReadyForInterpolation) {
         xm::Song song = full_song({{{C4, 1}}});
         song.instruments[0].samples = {c.sample};
         load(song);
-        const korvan::dword start = korvan::insts[0].sheader[0]->Gus_Start;
+        const korvan::dword start = insts[0].sheader[0]->Gus_Start;
         EXPECT_EQ(card_bytes(start + c.end, c.after_end.size()), c.after_end) << c.what;
     }
 }

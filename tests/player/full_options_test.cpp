@@ -5,7 +5,6 @@
 
 #include "pc/dos.h"
 #include "player/app/options.h"
-#include "player/app/startup.h"
 #include "player/full/full_player.h"
 #include "player/song/song_memory.h"
 #include "support/full_replay.h"
@@ -29,7 +28,7 @@ TEST(FullOption, StandsAloneAmongTheOthers) {
     EXPECT_FALSE(parse({"--full"}).full); // the first argument is the module's name
 }
 
-using FullStartUp = testing_support::FullReplay;
+using FullStartUp = testing_support::FullReplaySong;
 
 // Start-up with --full runs the full replay's clock; without it, the standard one.
 TEST_F(FullStartUp, StartUpTakesTheReplayTheCommandLineChose) {
@@ -37,14 +36,14 @@ TEST_F(FullStartUp, StartUpTakesTheReplayTheCommandLineChose) {
     for (bool full : {true, false}) {
         parse(full ? std::vector<const char*>{song.path().c_str(), "--full"}
                    : std::vector<const char*>{song.path().c_str()});
-        korvan::start_up(song.path().c_str());
-        EXPECT_EQ(dos::get_vector(0x1C) == &korvan::full::full_timer_rtn, full);
+        start_up(song.path().c_str());
+        EXPECT_EQ(dos.get_vector(0x1C) == &full_timer_rtn, full);
         // The first row sounds at once with --full only: the voice holds the sample's loop.
         EXPECT_EQ(card().voice(0).loop_end != 0, full);
-        korvan::shut_down();
+        shut_down();
         korvan::release_song();
     }
-    korvan::choose_replay(korvan::Replay::standard);
+    choose_replay(korvan::Replay::standard);
 }
 
 } // namespace

@@ -10,7 +10,7 @@
 namespace {
 
 using testing_support::full_song;
-using FullPanning = testing_support::FullReplay;
+using FullPanning = testing_support::FullReplaySong;
 
 const std::uint8_t C4 = xm::note("C-4");
 

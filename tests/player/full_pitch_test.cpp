@@ -12,7 +12,7 @@
 namespace {
 
 using testing_support::full_song;
-using FullPitch = testing_support::FullReplay;
+using FullPitch = testing_support::FullReplaySong;
 
 const std::uint8_t C4 = xm::note("C-4");
 const std::uint8_t D4 = xm::note("D-4");

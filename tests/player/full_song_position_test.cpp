@@ -14,8 +14,8 @@
 namespace {
 
 using testing_support::full_song;
-using FullPosition = testing_support::FullReplay;
-using korvan::full::song;
+using FullPosition = testing_support::FullReplaySong;
+using song;
 
 const std::uint8_t C4 = xm::note("C-4");
 
@@ -43,7 +43,7 @@ std::vector<std::pair<int, int>> rows_read(int count) {
     std::vector<std::pair<int, int>> read;
     for (int i = 0; i < count; ++i) {
         int position = song.position, row = song.row;
-        korvan::full::replay_tick();
+        replay_tick();
         read.emplace_back(position, row);
     }
     return read;
@@ -53,7 +53,7 @@ TEST_F(FullPosition, TheFirstRowSoundsOnTheFirstTick) {
     load(full_song({{{C4, 1}}}));
     tick();
     EXPECT_EQ(voice_of(0).control & 0x03, 0); // running
-    EXPECT_EQ(korvan::Row, 1);
+    EXPECT_EQ(Row, 1);
 }
 
 TEST_F(FullPosition, MovesThroughTheSong) {
@@ -153,8 +153,8 @@ TEST_F(FullPosition, TheSongWalkVisitsWhatThePlayReads) {
         double seconds = 0;
         while (read.size() < walked.size() || (song.timer != 1 || song.repeating())) {
             if (song.timer == 1 && !song.repeating()) read.emplace_back(song.position, song.row);
-            korvan::full::replay_tick();
-            seconds += korvan::full::tick_seconds();
+            replay_tick();
+            seconds += tick_seconds();
             ASSERT_LT(read.size(), 1000u) << c.what;
         }
         EXPECT_EQ(read, walked) << c.what;
@@ -190,7 +190,7 @@ TEST_F(FullPosition, HeaderSpeedAndTempoAsPlayed) {
         load(s);
         EXPECT_EQ(song.speed, c.played_speed) << c.speed;
         EXPECT_EQ(song.bpm, c.played_bpm) << c.bpm;
-        EXPECT_DOUBLE_EQ(korvan::full::tick_seconds(), c.tick_seconds) << c.bpm;
+        EXPECT_DOUBLE_EQ(tick_seconds(), c.tick_seconds) << c.bpm;
     }
 }
 
@@ -199,8 +199,8 @@ TEST_F(FullPosition, SpeedAndTempo) {
     tick();
     EXPECT_EQ(song.speed, 3);
     EXPECT_EQ(song.bpm, 0x50);
-    EXPECT_EQ(korvan::BPM, 0x50 - 1);
-    EXPECT_EQ(korvan::Speed, 3 - 1);
+    EXPECT_EQ(BPM, 0x50 - 1);
+    EXPECT_EQ(Speed, 3 - 1);
     ticks(2);
     EXPECT_EQ(song.row, 1); // three ticks made the row
 }

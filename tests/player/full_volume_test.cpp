@@ -12,7 +12,7 @@
 namespace {
 
 using testing_support::full_song;
-using FullVolume = testing_support::FullReplay;
+using FullVolume = testing_support::FullReplaySong;
 
 const std::uint8_t C4 = xm::note("C-4");
 
@@ -277,7 +277,7 @@ TEST_F(FullVolume, GlobalVolume) {
     EXPECT_DOUBLE_EQ(channel(1).final_volume, 0.5);
     ticks(5);
     rows(1);
-    EXPECT_EQ(korvan::full::song.global_volume, 32 - 5 * 2);
+    EXPECT_EQ(song.global_volume, 32 - 5 * 2);
     EXPECT_DOUBLE_EQ(channel(1).final_volume, 22.0 / 64);
 }
 

@@ -15,7 +15,6 @@
 namespace {
 
 using namespace korvan;
-using testing_support::card_bytes;
 using testing_support::in8;
 using testing_support::out16;
 using testing_support::out8;
@@ -118,7 +117,7 @@ TEST_F(GusMemory, PokeAndPeekSequencesWithInterruptsDisabled) {
 
     forget_record();
     // Interrupts are enabled at the end whatever their state on entry.
-    dos::disable_interrupts();
+    dos.disable_interrupts();
     EXPECT_EQ(UltraPeekData(0x712345), 0x00);
     EXPECT_FALSE(pc::cpu::interrupts_disabled_here());
     EXPECT_EQ(UltraPeekData(0x12345), 0xAB);

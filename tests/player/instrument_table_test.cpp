@@ -3,7 +3,6 @@
 
 #include <set>
 
-#include "player/song/instrument_table.h"
 #include "player/song/song_memory.h"
 #include "player/song/xm_records.h"
 

@@ -8,24 +8,19 @@
 
 #include "pc/dos.h"
 #include "pc/shell.h"
-#include "player/app/key_loop.h"
 #include "player/app/korinfo.h"
 #include "player/app/kormain.h"
-#include "player/app/screens.h"
 #include "player/gf1/gus.h"
 #include "player/replay/channel.h"
 #include "player/song/xm_records.h"
 #include "support/fresh_machine.h"
-#include "support/screen_cells.h"
 
 namespace {
 
 using namespace korvan;
-using testing_support::stage_song_header;
-using testing_support::text_at;
 
 bool screen_is(const picture::Image& image) {
-    return std::memcmp(dos::video_memory(), image.data(), image.size()) == 0;
+    return std::memcmp(dos.video_memory(), image.data(), image.size()) == 0;
 }
 
 class KeyLoop : public testing_support::FreshMachine {
@@ -112,10 +107,10 @@ TEST_F(KeyLoop, OnlyLowerCaseLettersAreCommands) {
 
 TEST_F(KeyLoop, OStartsTheShellAndLeavesTheScreenAsItIs) {
     setenv("SHELL", "/bin/true", 1);
-    dos::video_memory()[0] = 'x';
+    dos.video_memory()[0] = 'x';
     press("o");
     EXPECT_EQ(shells_started, 1);
-    EXPECT_EQ(dos::video_memory()[0], 'x') << "no redraw after the shell";
+    EXPECT_EQ(dos.video_memory()[0], 'x') << "no redraw after the shell";
 }
 
 TEST_F(KeyLoop, InformationScreenWaitsForAnyKeyEscapeIncluded) {

@@ -4,8 +4,6 @@
 
 #include <unistd.h>
 
-#include "player/app/korerror.h"
-#include "player/song/instrument_table.h"
 #include "player/song/song_memory.h"
 #include "player/song/xm_loader.h"
 #include "support/song_fixture.h"

@@ -7,7 +7,6 @@
 
 #include "pc/dos.h"
 #include "player/app/kormain.h"
-#include "player/app/startup.h"
 #include "player/clock/tempo.h"
 #include "player/clock/timer.h"
 #include "player/replay/channel.h"
@@ -50,7 +49,7 @@ TEST_F(Lifecycle, StartsInOrderAndStopsTheClockBeforeTheCard) {
     song.bpm = 100;
     song.tempo = 5;
     xm::TempFile file(xm::build(song));
-    dos::InterruptHandler bios_tick = dos::get_vector(0x1C);
+    dos::InterruptHandler bios_tick = dos.get_vector(0x1C);
     start_up(file.path().c_str());
 
     // Output off first, the 32 pannings, then the clock, then output on.
@@ -70,13 +69,13 @@ TEST_F(Lifecycle, StartsInOrderAndStopsTheClockBeforeTheCard) {
     EXPECT_EQ(pannings, 32);
     EXPECT_EQ(BPM, 99);
     EXPECT_EQ(Speed, 4);
-    EXPECT_NE(dos::get_vector(0x1C), bios_tick);
+    EXPECT_NE(dos.get_vector(0x1C), bios_tick);
 
     // The playing screen afresh: the image, the name, blank fields, the cursor home.
-    EXPECT_EQ(std::memcmp(dos::video_memory() + 4 * 160, KORMAIN.data() + 4 * 160, 160), 0);
-    EXPECT_EQ(dos::video_memory()[3 * 160 + 24 * 2], 's') << "the name from column 24";
-    EXPECT_EQ(dos::bios_cursor_row(), 0);
-    EXPECT_EQ(dos::bios_cursor_column(), 0);
+    EXPECT_EQ(std::memcmp(dos.video_memory() + 4 * 160, KORMAIN.data() + 4 * 160, 160), 0);
+    EXPECT_EQ(dos.video_memory()[3 * 160 + 24 * 2], 's') << "the name from column 24";
+    EXPECT_EQ(dos.bios_cursor_row(), 0);
+    EXPECT_EQ(dos.bios_cursor_column(), 0);
 
     run_frames(48000); // a second of song
     EXPECT_EQ(row_changed, 1);
@@ -90,7 +89,7 @@ TEST_F(Lifecycle, StartsInOrderAndStopsTheClockBeforeTheCard) {
         if (log()[i].port >= 0x220) first_card_write = static_cast<int>(i);
     ASSERT_GE(last_clock_write, 0);
     EXPECT_LT(last_clock_write, first_card_write) << "the clock goes before the card is silenced";
-    EXPECT_EQ(dos::get_vector(0x1C), bios_tick) << "the vector as it was before";
+    EXPECT_EQ(dos.get_vector(0x1C), bios_tick) << "the vector as it was before";
     EXPECT_EQ(find_last(mix_control, 3), static_cast<int>(log().size()) - 1) << "output off last";
 
     run_frames(48000);

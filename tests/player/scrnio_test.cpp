@@ -2,19 +2,15 @@
 #include <gtest/gtest.h>
 
 #include "pc/dos.h"
-#include "player/app/scrnio.h"
 #include "support/fresh_machine.h"
-#include "support/screen_cells.h"
 
 namespace {
 
 using namespace korvan;
-using testing_support::attr_at;
-using testing_support::char_at;
 using Scrnio = testing_support::FreshMachine;
 
 TEST_F(Scrnio, MyprintWritesCharactersOnly) {
-    for (int i = 1; i < 4000; i += 2) dos::video_memory()[i] = 0x1F;
+    for (int i = 1; i < 4000; i += 2) dos.video_memory()[i] = 0x1F;
     myprint("AB\xFE", 5, 3, 40);
     EXPECT_EQ(char_at(5, 3), 'A');
     EXPECT_EQ(char_at(6, 3), 'B');
@@ -39,7 +35,7 @@ TEST_F(Scrnio, MyprintStopsAtTheLengthOrTheEndOfTheText) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " " << c.length);
-        dos::bios_set_mode(3);
+        dos.bios_set_mode(3);
         myprint(c.text, c.x, c.y, c.length);
         std::string written;
         for (auto [x, y] : c.written) written += static_cast<char>(char_at(x, y));
@@ -47,22 +43,22 @@ TEST_F(Scrnio, MyprintStopsAtTheLengthOrTheEndOfTheText) {
         if (c.x < 0) text = text.substr(static_cast<std::size_t>(-c.x));
         EXPECT_EQ(written, text.substr(0, c.written.size()));
         int changed = 0;
-        for (int i = 0; i < 4000; i += 2) changed += dos::video_memory()[i] != ' ';
+        for (int i = 0; i < 4000; i += 2) changed += dos.video_memory()[i] != ' ';
         EXPECT_EQ(changed, static_cast<int>(c.written.size()));
     }
 }
 
 TEST_F(Scrnio, CursorAndClearScreen) {
-    EXPECT_EQ(screen, dos::video_memory());
+    EXPECT_EQ(screen, dos.video_memory());
     gotoxy(10, 15);
-    EXPECT_EQ(dos::bios_cursor_row(), 15);
-    EXPECT_EQ(dos::bios_cursor_column(), 10);
+    EXPECT_EQ(dos.bios_cursor_row(), 15);
+    EXPECT_EQ(dos.bios_cursor_column(), 10);
     myprint("X", 0, 0, 1);
     cls();
     EXPECT_EQ(char_at(0, 0), ' ');
     EXPECT_EQ(attr_at(0, 0), 0x07);
-    EXPECT_EQ(dos::bios_cursor_row(), 0);
-    EXPECT_EQ(dos::bios_cursor_column(), 0);
+    EXPECT_EQ(dos.bios_cursor_row(), 0);
+    EXPECT_EQ(dos.bios_cursor_column(), 0);
 }
 
 } // namespace

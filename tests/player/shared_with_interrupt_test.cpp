@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "pc/machine.h"
-#include "player/app/startup.h"
 #include "player/clock/tempo.h"
 #include "player/gf1/gus.h"
 #include "player/replay/channel.h"
@@ -37,7 +36,7 @@ TEST_F(ForegroundAndInterrupt, ShareThePlaybackStateWithoutRaces) {
         std::vector<float> buffer(2 * frames);
         auto next = std::chrono::steady_clock::now();
         while (playing) {
-            pc::machine().run(buffer.data(), frames, rate);
+            machine().run(buffer.data(), frames, rate);
             next += std::chrono::milliseconds(10);
             std::this_thread::sleep_until(next);
         }

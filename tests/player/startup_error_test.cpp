@@ -9,14 +9,10 @@
 #include <string>
 
 #include "pc/dos.h"
-#include "player/app/korerror.h"
 #include "player/app/kormain.h"
-#include "player/app/startup.h"
-#include "player/song/instrument_table.h"
 #include "player/song/song_memory.h"
 #include "support/before_start_up.h"
 #include "support/files.h"
-#include "support/screen_cells.h"
 #include "support/xm_builder.h"
 
 namespace {
@@ -34,8 +30,8 @@ bool in_status_field(int x, int y) {
 // Whether every cell holds `image`'s cell, but those of the status field and of the rows from
 // `first_skipped` up to the cursor, which the console wrote.
 bool screen_shows(const std::uint8_t* image, int first_skipped) {
-    const std::uint8_t* cells = dos::video_memory();
-    const int after_skipped = first_skipped < 0 ? -1 : dos::bios_cursor_row();
+    const std::uint8_t* cells = dos.video_memory();
+    const int after_skipped = first_skipped < 0 ? -1 : dos.bios_cursor_row();
     for (int y = 0; y < 25; ++y) {
         for (int x = 0; (y < first_skipped || y >= after_skipped) && x < 80; ++x) {
             int at = y * 160 + x * 2;
@@ -51,7 +47,7 @@ int message_row(int number) {
     char text[32];
     std::snprintf(text, sizeof text, "[\xFEkorvan\xFE] ERROR %03d", number);
     for (int y = 0; y < 25; ++y)
-        if (testing_support::text_at(0, y, static_cast<int>(std::strlen(text))) == text) return y;
+        if (text_at(0, y, static_cast<int>(std::strlen(text))) == text) return y;
     return -1;
 }
 
@@ -67,7 +63,7 @@ void describe_state(std::int32_t number) {
     std::string screen = screen_shows(KORMAIN.data(), row)   ? "playing screen"
                          : screen_shows(blank.memory(), row) ? "screen as started"
                                                              : "another screen";
-    std::string status = testing_support::text_at(status_column, status_row, status_length);
+    std::string status = text_at(status_column, status_row, status_length);
     std::string status_as_drawn;
     for (int x = status_column; x < status_column + status_length; ++x)
         status_as_drawn += static_cast<char>(KORMAIN[status_row * 160 + x * 2]);
@@ -81,10 +77,10 @@ void describe_state(std::int32_t number) {
     }
     std::string line =
         "error " + std::to_string(number) + ", vector " +
-        (dos::get_vector(0x1C) == &pc::bios_user_tick ? "kept" : "changed") + ", timer " +
-        (!timer_written && pc::machine().timer.reload() == 0 ? "kept" : "programmed") + ", " +
+        (dos.get_vector(0x1C) == &pc::bios_user_tick ? "kept" : "changed") + ", timer " +
+        (!timer_written && machine().timer.reload() == 0 ? "kept" : "programmed") + ", " +
         (!card_written                           ? "card untouched"
-         : pc::machine().card().output_enabled() ? "output on"
+         : machine().card().output_enabled() ? "output on"
                                                  : "output off") +
         ", " + screen + ", status " + status + ", message on row " + std::to_string(row) + "\n";
     std::fputs(line.c_str(), stderr);

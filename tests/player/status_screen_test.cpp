@@ -6,12 +6,10 @@
 #include "pc/cp437.h"
 #include "pc/dos.h"
 #include "player/app/kormain.h"
-#include "player/app/screens.h"
 #include "player/clock/tempo.h"
 #include "player/replay/channel.h"
 #include "player/song/xm_records.h"
 #include "support/fresh_machine.h"
-#include "support/screen_cells.h"
 #include "support/song_fixture.h"
 
 namespace {
@@ -30,7 +28,7 @@ std::string cells(int x0, int x1, int y) {
 }
 void fill(int x0, int x1, int y, char c) {
     for (int x = x0; x <= x1; ++x)
-        dos::video_memory()[(y * 80 + x) * 2] = static_cast<std::uint8_t>(c);
+        dos.video_memory()[(y * 80 + x) * 2] = static_cast<std::uint8_t>(c);
 }
 
 class StatusScreen : public testing_support::FreshMachine {
@@ -142,7 +140,7 @@ TEST_F(StatusScreen, AVolumeAboveRangeIsReportedAndWaitsForAKey) {
     screen_update();
     EXPECT_EQ(cells(10, 48, 18), "Problems in Channel 3, Pattern 7 Row 12");
     EXPECT_EQ(cells(42, 70, 6), std::string(28, '#') + ".") << "its bar is limited to its area";
-    EXPECT_EQ(dos::getch(), 'b') << "the report takes exactly one key";
+    EXPECT_EQ(dos.getch(), 'b') << "the report takes exactly one key";
 }
 
 TEST_F(StatusScreen, ReportsForChannelsFromTenOnGoToTheBottomRow) {

@@ -46,11 +46,11 @@ protected:
 TEST_F(Clock, InstallsAt102HertzAndPutsEverythingBackExactly) {
     using testing_support::out8;
     load_song(125, 6);
-    dos::set_vector(0x1C, &resident_program);
+    dos.set_vector(0x1C, &resident_program);
     g_resident_calls = 0;
     init_timer();
     EXPECT_EQ(timer_writes(), (std::vector{out8(0x43, 0x36), out8(0x40, 0xB1), out8(0x40, 0x2D)}));
-    EXPECT_EQ(dos::get_vector(0x1C), &timer_rtn);
+    EXPECT_EQ(dos.get_vector(0x1C), &timer_rtn);
     EXPECT_EQ(prev_int_1c, &resident_program);
 
     run_frames(10 * 48000);
@@ -60,7 +60,7 @@ TEST_F(Clock, InstallsAt102HertzAndPutsEverythingBackExactly) {
     log().clear();
     reset_timer();
     EXPECT_EQ(timer_writes(), (std::vector{out8(0x43, 0x36), out8(0x40, 0x00), out8(0x40, 0x00)}));
-    EXPECT_EQ(dos::get_vector(0x1C), &resident_program);
+    EXPECT_EQ(dos.get_vector(0x1C), &resident_program);
     EXPECT_EQ(machine().timer.period_clocks(), 65536u);
 }
 

@@ -247,10 +247,10 @@ TEST_F(VoiceControl, InterruptsDisabledAroundTheSequencesThatNeedIt) {
         for (bool disabled_on_entry : {false, true}) {
             SCOPED_TRACE(std::string(c.what) + (disabled_on_entry ? ", entered disabled" : ""));
             flags.clear();
-            if (disabled_on_entry) dos::disable_interrupts();
+            if (disabled_on_entry) dos.disable_interrupts();
             c.run();
             const bool disabled_at_end = pc::cpu::interrupts_disabled_here();
-            dos::enable_interrupts();
+            dos.enable_interrupts();
             std::vector<bool> expected(c.disabled, true);
             expected.resize(c.disabled + c.rest, disabled_on_entry && !c.enables);
             EXPECT_EQ(flags.cleared, expected);
@@ -261,7 +261,7 @@ TEST_F(VoiceControl, InterruptsDisabledAroundTheSequencesThatNeedIt) {
 }
 
 TEST_F(VoiceControl, StopGusSilencesEveryVoiceAndSwitchesTheOutputOff) {
-    dos::outp(0x220, 1);
+    dos.outp(0x220, 1);
     for (int v = 0; v < 32; ++v) UltraPrimeVoice(v, 0x1000, 0x1000, 0x2000, 0x08, 64, 0);
     stop_gus();
     for (int v = 0; v < 32; ++v) {

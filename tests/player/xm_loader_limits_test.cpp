@@ -10,8 +10,6 @@
 namespace {
 
 using namespace korvan;
-using testing_support::card_bytes;
-using testing_support::pc_bytes;
 using testing_support::sample_bytes;
 using XmLimits = testing_support::SongTest;
 

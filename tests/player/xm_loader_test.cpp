@@ -13,8 +13,6 @@
 namespace {
 
 using namespace korvan;
-using testing_support::card_bytes;
-using testing_support::pc_bytes;
 using testing_support::sample_bytes;
 using XmLoader = testing_support::SongTest;
 

@@ -75,7 +75,7 @@ TEST_F(RealtimePlay, ASoundServerPacesTheSongAtTheRealClock) {
     // A device pulls a buffer at a time (1024 frames here, 21 ms; a server may ask for a few at
     // once): the ends of the measure may be that far off.
     EXPECT_NEAR(song, 5.0, 0.15);
-    EXPECT_NEAR(korvan::Row.load(), song_seconds() * rows_per_second, 2) << "the song moved on";
+    EXPECT_NEAR(Row.load(), song_seconds() * rows_per_second, 2) << "the song moved on";
 }
 
 TEST_F(RealtimePlay, WithoutADeviceTheSongPlaysSilentlyAtTheRealClock) {
@@ -87,7 +87,7 @@ TEST_F(RealtimePlay, WithoutADeviceTheSongPlaysSilentlyAtTheRealClock) {
     EXPECT_FALSE(why.empty());
     double song = play_for(2.0);
     EXPECT_NEAR(song, 2.0, 0.1); // the pacer wakes every 50 ms
-    EXPECT_NEAR(korvan::Row.load(), song_seconds() * rows_per_second, 2) << "the song moved on";
+    EXPECT_NEAR(Row.load(), song_seconds() * rows_per_second, 2) << "the song moved on";
     unsetenv("SDL_AUDIODRIVER");
 }
 

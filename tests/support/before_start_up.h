@@ -1,6 +1,5 @@
 // Test fixture: the machine as the program finds it before start-up: freshly powered on, no song
-// in memory, ULTRASND unset so that the card is looked for at 0x220. The song is released again
-// after the test.
+// in memory, no ULTRASND in its environment, so that the card is looked for at 0x220.
 #pragma once
 
 #include "support/fresh_machine.h"

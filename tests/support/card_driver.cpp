@@ -1,16 +1,12 @@
 #include "support/card_driver.h"
 
-#include <cstdlib>
-
-#include "player/gf1/gus.h"
 
 namespace testing_support {
 
 void CardDriver::SetUp() {
     FreshMachine::SetUp();
-    unsetenv("ULTRASND");
-    korvan::Init_Gus(0x220);
-    korvan::Mastervolume = 240;
+    Init_Gus(0x220);
+    Mastervolume = 240;
     log().clear();
 }
 

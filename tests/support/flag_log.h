@@ -11,14 +11,16 @@
 namespace testing_support {
 
 struct FlagLog : pc::PortLog {
+    explicit FlagLog(const pc::Cpu& processor) : cpu(processor) {}
     void record(const pc::PortAccess& a) override {
         PortLog::record(a);
-        cleared.push_back(pc::cpu::interrupts_disabled_here());
+        cleared.push_back(cpu.interrupts_disabled_here());
     }
     void clear() {
         accesses.clear();
         cleared.clear();
     }
+    const pc::Cpu& cpu;
     std::vector<bool> cleared;
 };
 

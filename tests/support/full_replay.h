@@ -11,7 +11,7 @@
 
 namespace testing_support {
 
-class FullReplay : public ReplaySong {
+class FullReplaySong : public ReplaySong {
 protected:
     void TearDown() override;
 
@@ -23,7 +23,7 @@ protected:
     // The ticks of `rows` rows at the song's current speed.
     void rows(int n);
 
-    korvan::full::FullChannel& channel(int c) { return korvan::full::channels[c]; }
+    korvan::full::FullChannel& channel(int c) { return channels[c]; }
     // The card's voice that plays channel c.
     pc::Gf1VoiceState voice_of(int c);
     // Where the voice's volume goes: the end of a running ramp, else its current volume (12-bit).

@@ -4,21 +4,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "pc/dos.h"
-#include "player/app/korerror.h"
-#include "player/app/startup.h"
-#include "player/clock/tempo.h"
-#include "player/clock/timer.h"
-#include "player/gf1/gus.h"
-#include "player/replay/channel.h"
-#include "player/replay/effects.h"
-#include "player/replay/pattern_row.h"
 #include "player/replay/pitch.h"
-#include "player/song/instrument_table.h"
-#include "player/song/song_memory.h"
-#include "player/song/xm_loader.h"
-#include "player/song/xm_records.h"
-#include "support/song_state.h"
 
 namespace testing_support {
 
@@ -26,17 +12,11 @@ using namespace korvan;
 
 void ReplaySong::SetUp() {
     CardDriver::SetUp();
-    set_korerror_hook(
-        [](std::int32_t n) { throw std::runtime_error("korerror " + std::to_string(n)); });
     Break_The_Pattern = 0;
     row_changed = 0;
 }
 
 void ReplaySong::TearDown() {
-    // A test that installed the clock leaves the vector as it found it.
-    if (dos::get_vector(0x1C) == &timer_rtn) reset_timer();
-    release_song();
-    set_korerror_hook(nullptr);
     CardDriver::TearDown();
 }
 

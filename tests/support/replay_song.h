@@ -27,7 +27,7 @@ protected:
     // The card's current volume of `voice` as the volume index that produced it (0..127), or -1.
     int volume_index(int voice);
     // The ramp end a voice start or a linear volume of this index leaves in the card.
-    static std::uint8_t ramp_end_for(int index);
+    std::uint8_t ramp_end_for(int index);
     // The frequency control value the card receives for a channel of this period.
     static std::uint16_t frequency_control(std::int32_t period);
 };

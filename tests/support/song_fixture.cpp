@@ -1,46 +1,21 @@
 #include "support/song_fixture.h"
 
-#include "support/screen_cells.h"
-#include "support/song_state.h"
-
-#include <cstdlib>
-
-#include "pc/dos.h"
-#include "player/app/korerror.h"
-#include "player/gf1/gus.h"
-#include "player/replay/channel.h"
-#include "player/song/instrument_table.h"
-#include "player/song/song_memory.h"
-#include "player/song/xm_loader.h"
-#include "player/song/xm_records.h"
-
 namespace testing_support {
 
-namespace {
-void throw_korerror(std::int32_t number) {
-    throw KorError{number};
-}
-} // namespace
-
 void SongTest::SetUp() {
-    unsetenv("ULTRASND");
     FreshMachine::SetUp();
     machine().bus.set_recorder(nullptr);
-    korvan::set_korerror_hook(throw_korerror);
-    korvan::Init_Gus(0x220);
-    korvan::speaker_off();
+    Init_Gus(0x220);
+    speaker_off();
     fresh_song();
 }
 
 void SongTest::fresh_song() {
-    korvan::set_song_memory_limit(0);
+    memory.set_limit(0);
     clear_song();
 }
 
 void SongTest::TearDown() {
-    korvan::set_korerror_hook(nullptr);
-    korvan::set_song_memory_limit(0);
-    korvan::release_song();
     FreshMachine::TearDown();
 }
 
@@ -49,8 +24,8 @@ void SongTest::load(const xm::Song& song) {
 }
 
 void SongTest::load_bytes(const std::vector<std::uint8_t>& bytes) {
-    xm::TempFile file(bytes);
-    korvan::load_module(file.path().c_str());
+    xm::TempFile module_file(bytes);
+    load_module(module_file.path().c_str());
 }
 
 int SongTest::load_error(const std::vector<std::uint8_t>& bytes) {
@@ -62,10 +37,10 @@ int SongTest::load_error(const std::vector<std::uint8_t>& bytes) {
     return -1;
 }
 
-std::vector<std::uint8_t> card_bytes(std::uint32_t address, std::size_t length) {
+std::vector<std::uint8_t> SongTest::card_bytes(std::uint32_t address, std::size_t length) {
     std::vector<std::uint8_t> out;
     for (std::size_t i = 0; i < length; ++i)
-        out.push_back(korvan::UltraPeekData(address + static_cast<std::uint32_t>(i)));
+        out.push_back(UltraPeekData(address + static_cast<std::uint32_t>(i)));
     return out;
 }
 
@@ -82,9 +57,9 @@ std::vector<std::uint8_t> sample_bytes(const std::vector<int>& values, bool is_1
     return out;
 }
 
-std::vector<std::uint8_t> pc_bytes(int inst, int smp) {
-    const korvan::sample_header& h = *korvan::insts[inst].sheader[smp];
-    return {korvan::sampdata[inst][smp], korvan::sampdata[inst][smp] + h.sample_length};
+std::vector<std::uint8_t> SongTest::pc_bytes(int inst, int smp) {
+    const korvan::sample_header& h = *insts[inst].sheader[smp];
+    return {sampdata[inst][smp], sampdata[inst][smp] + h.sample_length};
 }
 
 } // namespace testing_support

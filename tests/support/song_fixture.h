@@ -11,10 +11,8 @@
 
 namespace testing_support {
 
-// What korerror throws while a SongTest runs, instead of ending the test program.
-struct KorError {
-    int number;
-};
+// What korerror throws.
+using KorError = korvan::FatalError;
 
 class SongTest : public FreshMachine {
 protected:
@@ -33,12 +31,13 @@ protected:
 
     // The 40 cells of the loader's progress field in the status row.
     std::string status_field();
+
+    // `length` bytes of card memory from `address`, read through the memory data port.
+    std::vector<std::uint8_t> card_bytes(std::uint32_t address, std::size_t length);
+    // The bytes of a loaded sample as they stand in PC memory.
+    std::vector<std::uint8_t> pc_bytes(int inst, int smp);
 };
 
-// `length` bytes of card memory from `address`, read through the memory data port.
-std::vector<std::uint8_t> card_bytes(std::uint32_t address, std::size_t length);
-// The bytes of a loaded sample as they stand in PC memory.
-std::vector<std::uint8_t> pc_bytes(int inst, int smp);
 // The bytes a sample's values take in PC and card memory: 8-bit, or 16-bit little-endian.
 std::vector<std::uint8_t> sample_bytes(const std::vector<int>& values, bool is_16bit);
 

@@ -8,15 +8,13 @@
 #include <unistd.h>
 
 #include "korvan/render_song.h"
-#include "player/app/startup.h"
-#include "player/clock/timer.h"
-#include "player/gf1/gus.h"
+#include "libkorvan/engine.h"
 
 namespace testing_support {
 
 void RenderedSong::start() {
     machine().bus.set_recorder(nullptr);
-    korvan::start_playback();
+    start_playback();
 }
 
 pc::host::SoundFile RenderedSong::render(double seconds, double* rendered, unsigned rate,
@@ -27,9 +25,13 @@ pc::host::SoundFile RenderedSong::render(double seconds, double* rendered, unsig
     job.rate = rate;
     job.seconds = seconds;
     job.loops = loops;
+    korvan::Engine::Settings settings;
+    settings.rate = rate;
+    settings.loops = seconds > 0 ? 0 : loops;
+    korvan::Engine engine(*this, settings);
     std::string error;
     double done = 0;
-    EXPECT_TRUE(korvan::render_song(job, &done, &error)) << error;
+    EXPECT_TRUE(korvan::render_song(engine, job, &done, &error)) << error;
     if (rendered) *rendered = done;
     pc::host::SoundFile sound;
     EXPECT_TRUE(pc::host::read_sound_file(path, &sound, &error)) << error;
