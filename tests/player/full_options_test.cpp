@@ -6,7 +6,6 @@
 #include "pc/dos.h"
 #include "player/app/options.h"
 #include "player/full/full_player.h"
-#include "player/song/song_memory.h"
 #include "support/full_replay.h"
 
 namespace {
@@ -30,20 +29,22 @@ TEST(FullOption, StandsAloneAmongTheOthers) {
 
 using FullStartUp = testing_support::FullReplaySong;
 
-// Start-up with --full runs the full replay's clock; without it, the standard one.
-TEST_F(FullStartUp, StartUpTakesTheReplayTheCommandLineChose) {
+// Start-up with the full replay chosen runs the full replay's clock; without it, the standard one.
+TEST_F(FullStartUp, StartUpTakesTheReplayChosen) {
     xm::TempFile song(xm::build(testing_support::full_song({{{xm::note("C-4"), 1}}})));
+    const pc::InterruptHandler full_clock =
+        pc::handler_of<&korvan::full::FullReplay::full_timer_rtn>(
+            static_cast<korvan::full::FullReplay*>(this));
     for (bool full : {true, false}) {
-        parse(full ? std::vector<const char*>{song.path().c_str(), "--full"}
-                   : std::vector<const char*>{song.path().c_str()});
+        choose_replay(full ? korvan::ReplayChoice::full : korvan::ReplayChoice::standard);
         start_up(song.path().c_str());
-        EXPECT_EQ(dos.get_vector(0x1C) == &full_timer_rtn, full);
+        EXPECT_EQ(dos.get_vector(0x1C) == full_clock, full);
         // The first row sounds at once with --full only: the voice holds the sample's loop.
         EXPECT_EQ(card().voice(0).loop_end != 0, full);
         shut_down();
-        korvan::release_song();
+        clear_song();
+        machine().power_on({0x220});
     }
-    choose_replay(korvan::Replay::standard);
 }
 
 } // namespace

@@ -14,8 +14,6 @@
 namespace {
 
 using testing_support::full_song;
-using FullPosition = testing_support::FullReplaySong;
-using song;
 
 const std::uint8_t C4 = xm::note("C-4");
 
@@ -38,22 +36,25 @@ xm::Song song_with(int patterns, int rows, std::vector<Placed> cells, std::uint1
     return s;
 }
 
-// The (order position, row) that each of `count` ticks starts from, at speed 1.
-std::vector<std::pair<int, int>> rows_read(int count) {
-    std::vector<std::pair<int, int>> read;
-    for (int i = 0; i < count; ++i) {
-        int position = song.position, row = song.row;
-        replay_tick();
-        read.emplace_back(position, row);
+class FullPosition : public testing_support::FullReplaySong {
+protected:
+    // The (order position, row) that each of `count` ticks starts from, at speed 1.
+    std::vector<std::pair<int, int>> rows_read(int count) {
+        std::vector<std::pair<int, int>> read;
+        for (int i = 0; i < count; ++i) {
+            int position = song.position, row = song.row;
+            replay_tick();
+            read.emplace_back(position, row);
+        }
+        return read;
     }
-    return read;
-}
+};
 
 TEST_F(FullPosition, TheFirstRowSoundsOnTheFirstTick) {
     load(full_song({{{C4, 1}}}));
     tick();
     EXPECT_EQ(voice_of(0).control & 0x03, 0); // running
-    EXPECT_EQ(Row, 1);
+    EXPECT_EQ(status.row, 1);
 }
 
 TEST_F(FullPosition, MovesThroughTheSong) {
@@ -148,7 +149,7 @@ TEST_F(FullPosition, TheSongWalkVisitsWhatThePlayReads) {
         load(c.song);
         std::vector<std::pair<int, int>> walked;
         const korvan::info::WalkResult walk = korvan::info::walk_song(
-            [&](const korvan::info::RowVisit& v) { walked.emplace_back(v.order, v.row); });
+            song_data(), [&](const korvan::info::RowVisit& v) { walked.emplace_back(v.order, v.row); });
         std::vector<std::pair<int, int>> read;
         double seconds = 0;
         while (read.size() < walked.size() || (song.timer != 1 || song.repeating())) {
@@ -199,8 +200,8 @@ TEST_F(FullPosition, SpeedAndTempo) {
     tick();
     EXPECT_EQ(song.speed, 3);
     EXPECT_EQ(song.bpm, 0x50);
-    EXPECT_EQ(BPM, 0x50 - 1);
-    EXPECT_EQ(Speed, 3 - 1);
+    EXPECT_EQ(status.bpm, 0x50);
+    EXPECT_EQ(status.speed, 3);
     ticks(2);
     EXPECT_EQ(song.row, 1); // three ticks made the row
 }

@@ -23,7 +23,6 @@ using testing_support::untimed;
 class GusMemory : public testing_support::FreshMachine {
 protected:
     void SetUp() override {
-        unsetenv("ULTRASND");
         FreshMachine::SetUp();
         Init_Gus(0x220);
         machine().bus.set_recorder(&flags_);
@@ -48,7 +47,7 @@ protected:
         mem_2_gus(0, 0, static_cast<dword>(data.size() - 64), is_looped);
     }
 
-    testing_support::FlagLog flags_;
+    testing_support::FlagLog flags_{machine().cpu};
 };
 
 TEST_F(GusMemory, UltrasndChoosesTheBasePort) {
@@ -63,10 +62,8 @@ TEST_F(GusMemory, UltrasndChoosesTheBasePort) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value ? c.value : "(not set)");
-        if (c.value)
-            setenv("ULTRASND", c.value, 1);
-        else
-            unsetenv("ULTRASND");
+        machine().environment.clear();
+        if (c.value) machine().environment.push_back(std::string("ULTRASND=") + c.value);
         forget_record();
         Init_Gus(0x220);
         const std::uint16_t p = c.port;
@@ -74,13 +71,11 @@ TEST_F(GusMemory, UltrasndChoosesTheBasePort) {
         EXPECT_EQ(record(), (std::vector<pc::PortAccess>{out8(p, 1), out8(p + 0x103, 0x0E),
                                                          out8(p + 0x105, 0xDF)}));
     }
-    unsetenv("ULTRASND");
 }
 
 TEST_F(GusMemory, CardDescriptionAfterSetUp) {
-    setenv("ULTRASND", "240,1,1,11,5", 1);
+    machine().environment = {"ULTRASND=240,1,1,11,5"};
     Init_Gus(0x220);
-    unsetenv("ULTRASND");
     EXPECT_EQ(_gf1_data.voice_select, 0x342);
     EXPECT_EQ(_gf1_data.reg_select, 0x343);
     EXPECT_EQ(_gf1_data.data_low, 0x344);
@@ -112,14 +107,14 @@ TEST_F(GusMemory, PokeAndPeekSequencesWithInterruptsDisabled) {
                                                      out8(0x323, 0x44), out8(0x325, 0x01),
                                                      out8(0x327, 0xAB)}));
     EXPECT_TRUE(all_cleared());
-    EXPECT_FALSE(pc::cpu::interrupts_disabled_here());
+    EXPECT_FALSE(machine().cpu.interrupts_disabled_here());
     EXPECT_EQ(card().memory(0x12345), 0xAB);
 
     forget_record();
     // Interrupts are enabled at the end whatever their state on entry.
     dos.disable_interrupts();
     EXPECT_EQ(UltraPeekData(0x712345), 0x00);
-    EXPECT_FALSE(pc::cpu::interrupts_disabled_here());
+    EXPECT_FALSE(machine().cpu.interrupts_disabled_here());
     EXPECT_EQ(UltraPeekData(0x12345), 0xAB);
     auto peek = std::vector<pc::PortAccess>{out8(0x323, 0x43), out16(0x324, 0x2345),
                                             out8(0x323, 0x44), out8(0x325, 0x01), in8(0x327, 0xAB)};

@@ -3,17 +3,17 @@
 
 #include <set>
 
-#include "player/song/song_memory.h"
-#include "player/song/xm_records.h"
+#include "support/fresh_machine.h"
 
 namespace {
 
 using namespace korvan;
 
-TEST(InstrumentTable, EveryNumberGetsItsOwnPlaceholder) {
-    release_song();
+using InstrumentTable = testing_support::FreshMachine;
+
+TEST_F(InstrumentTable, EveryNumberGetsItsOwnPlaceholder) {
     Init_Instruments();
-    EXPECT_EQ(song_memory_used(), 256u * 64 + 128u * 278);
+    EXPECT_EQ(memory.used(), 256u * 64 + 128u * 278);
     std::set<const void*> buffers;
     for (const patterns& p : patts) {
         EXPECT_EQ(p.number_of_rows, 1);
@@ -32,7 +32,6 @@ TEST(InstrumentTable, EveryNumberGetsItsOwnPlaceholder) {
     }
     buffers.erase(nullptr);
     EXPECT_EQ(buffers.size(), 384u);
-    release_song();
 }
 
 } // namespace

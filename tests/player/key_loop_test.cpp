@@ -19,10 +19,6 @@ namespace {
 
 using namespace korvan;
 
-bool screen_is(const picture::Image& image) {
-    return std::memcmp(dos.video_memory(), image.data(), image.size()) == 0;
-}
-
 class KeyLoop : public testing_support::FreshMachine {
 protected:
     void SetUp() override {
@@ -33,13 +29,16 @@ protected:
         Break_The_Pattern = 0;
         row_changed = 0;
         shells_started = 0;
-        pc::set_shell_handover({[] { ++shells_started; }, {}});
+        machine().shell = {[] { ++shells_started; }, {}};
         show_mainscreen();
     }
     void TearDown() override {
         machine().keyboard.set_feeder(nullptr);
-        pc::set_shell_handover({});
+        machine().shell = {};
         FreshMachine::TearDown();
+    }
+    bool screen_is(const picture::Image& image) {
+        return std::memcmp(dos.video_memory(), image.data(), image.size()) == 0;
     }
     // Types the bytes, then Escape, and runs the loop until that Escape.
     void press(const std::string& keys) {
@@ -131,6 +130,7 @@ TEST_F(KeyLoop, InformationScreenWaitsForAnyKeyEscapeIncluded) {
 
 TEST_F(KeyLoop, ARowChangeIsDrawnOnceAndTheFlagCleared) {
     Songpos = 9;
+    publish_row_status(); // what the interrupt does at a row's end
     row_changed = 1;
     press("");
     EXPECT_EQ(row_changed, 0);

@@ -2,7 +2,7 @@
 // raises them.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
+#include <cstdio>
 
 #include "player/song/song_memory.h"
 #include "player/song/xm_loader.h"
@@ -16,31 +16,50 @@ using namespace korvan;
 const std::string square = "\xE2\x96\xA0";
 const std::string tag = "[" + square + "korvan" + square + "] ";
 
-// Runs `f` with standard output sent to standard error, which the death test captures.
-template <class F>
-void on_stderr(F f) {
-    dup2(STDERR_FILENO, STDOUT_FILENO);
-    f();
-}
+// What the player writes on its console while `f` runs, and the number of the error that left it
+// (-1 for none).
+class Korerror : public testing_support::FreshMachine {
+protected:
+    template <class F>
+    std::pair<std::string, int> console_of(F f) {
+        std::FILE* console = std::tmpfile();
+        machine().set_console_file(console);
+        int left = -1;
+        try {
+            f();
+        } catch (const FatalError& e) {
+            left = e.number;
+        }
+        machine().set_console_file(stdout);
+        std::rewind(console);
+        std::string text;
+        for (int c; (c = std::fgetc(console)) != EOF;) text += static_cast<char>(c);
+        std::fclose(console);
+        return {text, left};
+    }
+};
 
-TEST(KorerrorDeathTest, EachNumberPrintsItsTextAndExitsWithStatusOne) {
+// The message goes out before the error leaves the player; the program ends with status 1 on it
+// (tests/terminal).
+TEST_F(Korerror, EachNumberPrintsItsTextAndLeavesWithItsNumber) {
     const std::string texts[] = {
         "\n\n" + tag + "ERROR 000 : Wrong Syntax \n\nUSAGE: korvan [MODULENAME.XM]\n\n",
         tag + "ERROR 001 : Module not found \n",
         tag + "ERROR 002 : Out of memory loading Pattern-Data ... \n",
         tag + "ERROR 003 : Out of memory loading Instrument Data ... \n",
         tag + "ERROR 004 : Out of memory loading Sample Data ... \n",
+        tag + "ERROR 005 : Not an XM module \n",
+        "", // no such number: no text
     };
-    for (int n = 0; n < 5; ++n) {
+    for (int n = 0; n < 7; ++n) {
         SCOPED_TRACE(n);
-        EXPECT_EXIT(on_stderr([n] { korerror(n); }), testing::ExitedWithCode(1),
-                    testing::Eq(texts[n]));
+        EXPECT_EQ(console_of([&] { korerror(n); }), (std::pair{texts[n], n}));
     }
 }
 
-TEST(KorerrorDeathTest, MissingModuleFile) {
-    EXPECT_EXIT(on_stderr([] { load_module("/nonexistent/song.xm"); }), testing::ExitedWithCode(1),
-                testing::Eq(tag + "ERROR 001 : Module not found \n"));
+TEST_F(Korerror, MissingModuleFile) {
+    EXPECT_EQ(console_of([&] { load_module("/nonexistent/song.xm"); }),
+              (std::pair{tag + "ERROR 001 : Module not found \n", 1}));
 }
 
 using LoadErrors = testing_support::SongTest;
@@ -74,15 +93,15 @@ TEST_F(LoadErrors, OutOfMemoryNamesTheBuffer) {
                    Case{pattern + extra_header + sample_header + 1000 + 64, -1}}) {
         SCOPED_TRACE(c.room);
         fresh_song();
-        set_song_memory_limit(song_memory_used() + c.room);
+        memory.set_limit(memory.used() + c.room);
         EXPECT_EQ(load_error(bytes), c.error);
     }
 }
 
 TEST_F(LoadErrors, PlaceholdersOutOfMemory) {
     for (auto [limit, error] : {std::pair{256u * 64 - 1, 2}, std::pair{256u * 64 + 278 * 127, 3}}) {
-        release_song();
-        set_song_memory_limit(limit);
+        memory.release();
+        memory.set_limit(limit);
         int raised = -1;
         try {
             Init_Instruments();

@@ -30,7 +30,7 @@ TEST_F(ForegroundAndInterrupt, ShareThePlaybackStateWithoutRaces) {
     machine().bus.set_recorder(nullptr);
     start_playback();
     std::atomic<bool> playing{true};
-    std::thread audio([&playing] {
+    std::thread audio([this, &playing] {
         constexpr unsigned rate = 48000;
         constexpr std::size_t frames = 480; // 10 ms a pull
         std::vector<float> buffer(2 * frames);

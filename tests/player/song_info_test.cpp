@@ -44,7 +44,7 @@ protected:
     std::vector<std::string> report(const xm::Song& song) {
         fresh_song();
         load(song);
-        korvan::info::SongReport r = korvan::info::report_loaded_song();
+        korvan::info::SongReport r = korvan::info::report_loaded_song(song_data());
         r.module = "SONG.XM";
         return korvan::info::report_lines(r);
     }

@@ -1,6 +1,6 @@
-// What a numbered error leaves behind when it ends start-up, seen in the dying process itself: the
-// timer and its vector as the program found them, the card's output off (or the card untouched
-// when the command line is wrong), the screen as the error found it, the message at the cursor.
+// What a numbered error leaves behind when it ends start-up: the timer and its vector as the
+// program found them, the card's output off (or the card untouched when the command line is
+// wrong), the screen as the error found it, the message at the cursor.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -10,7 +10,6 @@
 
 #include "pc/dos.h"
 #include "player/app/kormain.h"
-#include "player/song/song_memory.h"
 #include "support/before_start_up.h"
 #include "support/files.h"
 #include "support/xm_builder.h"
@@ -21,15 +20,15 @@ using namespace korvan;
 
 constexpr int status_row = 22, status_column = 7, status_length = 40;
 
-const std::vector<pc::PortAccess>* bus_record = nullptr;
-
 bool in_status_field(int x, int y) {
     return y == status_row && x >= status_column && x < status_column + status_length;
 }
 
-// Whether every cell holds `image`'s cell, but those of the status field and of the rows from
-// `first_skipped` up to the cursor, which the console wrote.
-bool screen_shows(const std::uint8_t* image, int first_skipped) {
+class StartUpError : public testing_support::BeforeStartUp {
+protected:
+    // Whether every cell holds `image`'s cell, but those of the status field and of the rows from
+    // `first_skipped` up to the cursor, which the console wrote.
+    bool screen_shows(const std::uint8_t* image, int first_skipped) {
     const std::uint8_t* cells = dos.video_memory();
     const int after_skipped = first_skipped < 0 ? -1 : dos.bios_cursor_row();
     for (int y = 0; y < 25; ++y) {
@@ -40,21 +39,21 @@ bool screen_shows(const std::uint8_t* image, int first_skipped) {
         }
     }
     return true;
-}
+    }
 
-// The row that begins with the message of error `number`, or -1.
-int message_row(int number) {
+    // The row that begins with the message of error `number`, or -1.
+    int message_row(int number) {
     char text[32];
     std::snprintf(text, sizeof text, "[\xFEkorvan\xFE] ERROR %03d", number);
     for (int y = 0; y < 25; ++y)
         if (text_at(0, y, static_cast<int>(std::strlen(text))) == text) return y;
     return -1;
-}
+    }
 
-// Runs in place of the exit: one line on standard error that says what the machine holds.
-void describe_state(std::int32_t number) {
+    // One line that says what the machine holds after error `number`.
+    std::string describe_state(std::int32_t number) {
     bool timer_written = false, card_written = false;
-    for (const pc::PortAccess& a : *bus_record) {
+    for (const pc::PortAccess& a : log()) {
         timer_written = timer_written || (a.port >= 0x40 && a.port <= 0x43);
         card_written = card_written || a.port >= 0x220;
     }
@@ -77,26 +76,25 @@ void describe_state(std::int32_t number) {
     }
     std::string line =
         "error " + std::to_string(number) + ", vector " +
-        (dos.get_vector(0x1C) == &pc::bios_user_tick ? "kept" : "changed") + ", timer " +
+        (dos.get_vector(0x1C) == pc::bios_user_tick ? "kept" : "changed") + ", timer " +
         (!timer_written && machine().timer.reload() == 0 ? "kept" : "programmed") + ", " +
         (!card_written                           ? "card untouched"
          : machine().card().output_enabled() ? "output on"
                                                  : "output off") +
         ", " + screen + ", status " + status + ", message on row " + std::to_string(row) + "\n";
-    std::fputs(line.c_str(), stderr);
-}
+    return line;
+    }
 
-class StartUpError : public testing_support::BeforeStartUp {
-protected:
-    // In the child: the program's start-up on a terminal's screen, ended by the error.
-    void start(const std::string& module, std::size_t memory_limit) {
-        bus_record = &log();
+    // The program's start-up on a terminal's screen, ended by the error.
+    std::string start(const std::string& module, std::size_t memory_limit) {
         machine().set_console_on_screen(true);
-        set_korerror_hook(describe_state);
-        set_song_memory_limit(memory_limit);
-        start_up(module.c_str());
-        std::fputs("started\n", stderr);
-        std::exit(0);
+        memory.set_limit(memory_limit);
+        try {
+            start_up(module.c_str());
+        } catch (const FatalError& e) {
+            return describe_state(e.number);
+        }
+        return "started\n";
     }
 };
 
@@ -114,8 +112,8 @@ TEST_F(StartUpError, StateLeftByEachError) {
 
     // The placeholders' memory, then what loading the song needs up to its sample data.
     Init_Instruments();
-    const std::size_t placeholders = song_memory_used();
-    release_song();
+    const std::size_t placeholders = memory.used();
+    memory.release();
     const std::size_t before_sample = 64 * 4 + 64 + 214 + 64 + 115;
 
     // Before the loader the screen is the one the program started on; the loader has drawn the
@@ -143,22 +141,22 @@ TEST_F(StartUpError, StateLeftByEachError) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        EXPECT_EXIT(start(c.module, c.memory_limit), testing::ExitedWithCode(1),
-                    testing::Eq("error " + std::to_string(c.error) + ", " + c.state));
+        EXPECT_EQ(start(c.module, c.memory_limit),
+                  "error " + std::to_string(c.error) + ", " + c.state);
+        memory.release();
+        memory.set_limit(0);
+        machine().power_on({0x220});
+        log().clear();
+        machine().bus.set_recorder(&log_);
     }
 }
 
 // The command line is checked before anything is touched.
 TEST_F(StartUpError, NoModuleNameTouchesNothing) {
-    auto run = [this] {
-        bus_record = &log();
-        machine().set_console_on_screen(true);
-        set_korerror_hook(describe_state);
-        korerror(0);
-    };
-    EXPECT_EXIT(run(), testing::ExitedWithCode(1),
-                testing::Eq("error 0, vector kept, timer kept, card untouched, screen as started, "
-                            "status blank, message on row 2\n"));
+    machine().set_console_on_screen(true);
+    EXPECT_THROW(korerror(0), FatalError);
+    EXPECT_EQ(describe_state(0), "error 0, vector kept, timer kept, card untouched, screen as "
+                                 "started, status blank, message on row 2\n");
 }
 
 } // namespace

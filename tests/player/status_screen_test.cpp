@@ -18,17 +18,17 @@ using namespace korvan;
 using namespace testing_support;
 
 // Cells x0..x1 of row y, one character per cell: '#' for a lit cell (0xFE), '.' for a dot (0xFA).
-std::string cells(int x0, int x1, int y) {
+std::string cells(FreshMachine& m, int x0, int x1, int y) {
     std::string out;
     for (int x = x0; x <= x1; ++x) {
-        std::uint8_t c = char_at(x, y);
+        std::uint8_t c = m.char_at(x, y);
         out += c == 0xFE ? '#' : c == 0xFA ? '.' : static_cast<char>(c);
     }
     return out;
 }
-void fill(int x0, int x1, int y, char c) {
+void fill(FreshMachine& m, int x0, int x1, int y, char c) {
     for (int x = x0; x <= x1; ++x)
-        dos.video_memory()[(y * 80 + x) * 2] = static_cast<std::uint8_t>(c);
+        m.dos.video_memory()[(y * 80 + x) * 2] = static_cast<std::uint8_t>(c);
 }
 
 class StatusScreen : public testing_support::FreshMachine {
@@ -46,10 +46,15 @@ protected:
         machine().set_console_on_screen(false);
         FreshMachine::TearDown();
     }
+    // The row's end as the replay publishes it, and the key loop's redraw.
+    void update() {
+        publish_row_status();
+        screen_update();
+    }
 };
 
 TEST_F(StatusScreen, ShowsTheImageWithTheModuleNameAndBlankFields) {
-    EXPECT_EQ(cells(24, 33, 3), "test song ");
+    EXPECT_EQ(cells(*this, 24, 33, 3), "test song ");
     for (int y = 0; y < 25; ++y) {
         for (int x = 0; x < 80; ++x) {
             bool name = y == 3 && x >= 24 && x < 33;
@@ -76,13 +81,13 @@ TEST_F(StatusScreen, FieldsShowPositionRowBpmAndSpeed) {
         Row = static_cast<word>(c.row);
         BPM = static_cast<std::uint8_t>(c.bpm);
         Speed = static_cast<std::uint8_t>(c.speed);
-        screen_update();
-        EXPECT_EQ(cells(21, 23, 4), c.pos_text);
-        EXPECT_EQ(cells(27, 29, 4), c.row_text);
-        EXPECT_EQ(cells(51, 53, 4), c.bpm_text);
-        EXPECT_EQ(cells(57, 59, 4), c.speed_text);
+        update();
+        EXPECT_EQ(cells(*this, 21, 23, 4), c.pos_text);
+        EXPECT_EQ(cells(*this, 27, 29, 4), c.row_text);
+        EXPECT_EQ(cells(*this, 51, 53, 4), c.bpm_text);
+        EXPECT_EQ(cells(*this, 57, 59, 4), c.speed_text);
     }
-    EXPECT_EQ(cells(20, 30, 4), "[0  ]\xF9[0  ]");
+    EXPECT_EQ(cells(*this, 20, 30, 4), "[0  ]\xF9[0  ]");
     for (int x = 20; x <= 60; ++x) EXPECT_EQ(attr_at(x, 4), KORMAIN[(4 * 80 + x) * 2 + 1]);
 }
 
@@ -96,11 +101,11 @@ TEST_F(StatusScreen, BarLengthFollowsTheVolume) {
         SCOPED_TRACE(c.volume);
         Channel[0].volume = c.volume;
         Channel[1].volume = c.volume;
-        screen_update();
-        EXPECT_EQ(cells(10, 39, 5), std::string(30 - c.lit, '.') + std::string(c.lit, '#'));
-        EXPECT_EQ(cells(42, 70, 5), std::string(c.lit, '#') + std::string(29 - c.lit, '.'));
+        update();
+        EXPECT_EQ(cells(*this, 10, 39, 5), std::string(30 - c.lit, '.') + std::string(c.lit, '#'));
+        EXPECT_EQ(cells(*this, 42, 70, 5), std::string(c.lit, '#') + std::string(29 - c.lit, '.'));
         for (int x = 10; x <= 70; ++x) EXPECT_EQ(attr_at(x, 5), KORMAIN[(5 * 80 + x) * 2 + 1]);
-        EXPECT_EQ(cells(40, 41, 5), "..");
+        EXPECT_EQ(cells(*this, 40, 41, 5), "..");
     }
 }
 
@@ -112,14 +117,14 @@ TEST_F(StatusScreen, OnlyTheSongsChannelsHaveBars) {
         xmh.num_channels = static_cast<word>(channels);
         for (Channel_Type& ch : Channel) ch.volume = 64;
         for (int y = 5; y <= 20; ++y) {
-            fill(10, 39, y, 'x');
-            fill(42, 70, y, 'x');
+            fill(*this, 10, 39, y, 'x');
+            fill(*this, 42, 70, y, 'x');
         }
-        screen_update();
+        update();
         for (int c = 0; c < 32; ++c) {
             int y = 5 + c / 2;
             bool left = c % 2 == 0;
-            std::string area = left ? cells(10, 39, y) : cells(42, 70, y);
+            std::string area = left ? cells(*this, 10, 39, y) : cells(*this, 42, 70, y);
             std::string drawn = left ? ".." + std::string(28, '#') : std::string(28, '#') + ".";
             std::string untouched(area.size(), 'x');
             EXPECT_EQ(area, c < channels ? drawn : untouched) << "channel " << c;
@@ -137,9 +142,9 @@ TEST_F(StatusScreen, AVolumeAboveRangeIsReportedAndWaitsForAKey) {
     Channel[3].volume = 70;
     machine().keyboard.type('a');
     machine().keyboard.type('b');
-    screen_update();
-    EXPECT_EQ(cells(10, 48, 18), "Problems in Channel 3, Pattern 7 Row 12");
-    EXPECT_EQ(cells(42, 70, 6), std::string(28, '#') + ".") << "its bar is limited to its area";
+    update();
+    EXPECT_EQ(cells(*this, 10, 48, 18), "Problems in Channel 3, Pattern 7 Row 12");
+    EXPECT_EQ(cells(*this, 42, 70, 6), std::string(28, '#') + ".") << "its bar is limited to its area";
     EXPECT_EQ(dos.getch(), 'b') << "the report takes exactly one key";
 }
 
@@ -148,11 +153,11 @@ TEST_F(StatusScreen, ReportsForChannelsFromTenOnGoToTheBottomRow) {
     xmh.num_channels = 16;
     Channel[12].volume = 65;
     machine().keyboard.type(' ');
-    std::string row1 = cells(0, 79, 1);
-    screen_update();
+    std::string row1 = cells(*this, 0, 79, 1);
+    update();
     // Written on row 24; its line feed scrolls the screen up one row, as the console does there.
-    EXPECT_EQ(cells(10, 49, 23), "Problems in Channel 12, Pattern 0 Row 0 ");
-    EXPECT_EQ(cells(0, 79, 0), row1);
+    EXPECT_EQ(cells(*this, 10, 49, 23), "Problems in Channel 12, Pattern 0 Row 0 ");
+    EXPECT_EQ(cells(*this, 0, 79, 0), row1);
 }
 
 using ModuleName = testing_support::SongTest;
@@ -165,7 +170,7 @@ TEST_F(ModuleName, AFullTwentyCharacterNameShowsNineteen) {
     song.patterns = {xm::Pattern::blank(4)};
     load(song);
     show_mainscreen();
-    EXPECT_EQ(cells(24, 43, 3), "ABCDEFGHIJKLMNOPQRS ");
+    EXPECT_EQ(cells(*this, 24, 43, 3), "ABCDEFGHIJKLMNOPQRS ");
 }
 
 } // namespace

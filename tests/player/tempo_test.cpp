@@ -2,15 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
-#include "player/clock/tempo.h"
-#include "player/replay/channel.h"
+#include "support/fresh_machine.h"
 
 namespace {
 
 using namespace korvan;
+using TempoState = testing_support::FreshMachine;
 
-TEST(Tempo, DefaultsThenTheSongsValues) {
+TEST_F(TempoState, DefaultsThenTheSongsValues) {
     Row = 17;
     Actual_Tick = 3;
     Set_Timer_Defaults();
@@ -26,19 +27,19 @@ TEST(Tempo, DefaultsThenTheSongsValues) {
     EXPECT_DOUBLE_EQ(ticks_to_wait, 255.0 / 124.0);
 }
 
-TEST(Tempo, SettersKeepTheLowByteAndRecomputeFromBpm) {
+TEST_F(TempoState, SettersKeepTheLowByteAndRecomputeFromBpm) {
     struct Case {
-        void (*set)();
+        std::function<void()> set;
         int bpm, speed;
         double ticks_to_wait;
     };
     const Case cases[] = {
-        {[] { SetTimer(0xFFFF, 0xFFFF); }, 255, 255, 1.0}, // header values of 0
-        {[] { SetTimer(0x17C, 0x105); }, 0x7C, 5, 255.0 / 124.0},
-        {[] { Set_BPM(255); }, 255, 9, 1.0},
-        {[] { Set_BPM(31); }, 31, 9, 255.0 / 31.0},
-        {[] { Set_Speed(0); }, 100, 0, 2.55}, // the tick length does not change
-        {[] { Set_Speed(0xFFFF); }, 100, 255, 2.55},
+        {[this] { SetTimer(0xFFFF, 0xFFFF); }, 255, 255, 1.0}, // header values of 0
+        {[this] { SetTimer(0x17C, 0x105); }, 0x7C, 5, 255.0 / 124.0},
+        {[this] { Set_BPM(255); }, 255, 9, 1.0},
+        {[this] { Set_BPM(31); }, 31, 9, 255.0 / 31.0},
+        {[this] { Set_Speed(0); }, 100, 0, 2.55}, // the tick length does not change
+        {[this] { Set_Speed(0xFFFF); }, 100, 255, 2.55},
     };
     for (const Case& c : cases) {
         SetTimer(100, 9);
@@ -50,7 +51,7 @@ TEST(Tempo, SettersKeepTheLowByteAndRecomputeFromBpm) {
     }
 }
 
-TEST(Tempo, StoredBpmZeroNeverLetsATickFallDue) {
+TEST_F(TempoState, StoredBpmZeroNeverLetsATickFallDue) {
     Set_BPM(0x100);
     EXPECT_EQ(BPM, 0);
     EXPECT_TRUE(std::isinf(ticks_to_wait));

@@ -13,9 +13,7 @@ using namespace korvan;
 using testing_support::ReplaySong;
 
 int g_resident_calls = 0;
-void resident_program() {
-    ++g_resident_calls;
-}
+const pc::InterruptHandler resident_program{[](void*) { ++g_resident_calls; }, nullptr};
 
 class Clock : public ReplaySong {
 protected:
@@ -46,12 +44,13 @@ protected:
 TEST_F(Clock, InstallsAt102HertzAndPutsEverythingBackExactly) {
     using testing_support::out8;
     load_song(125, 6);
-    dos.set_vector(0x1C, &resident_program);
+    dos.set_vector(0x1C, resident_program);
     g_resident_calls = 0;
     init_timer();
     EXPECT_EQ(timer_writes(), (std::vector{out8(0x43, 0x36), out8(0x40, 0xB1), out8(0x40, 0x2D)}));
-    EXPECT_EQ(dos.get_vector(0x1C), &timer_rtn);
-    EXPECT_EQ(prev_int_1c, &resident_program);
+    EXPECT_EQ(dos.get_vector(0x1C),
+              pc::handler_of<&korvan::Clock::timer_rtn>(static_cast<korvan::Clock*>(this)));
+    EXPECT_EQ(prev_int_1c, resident_program);
 
     run_frames(10 * 48000);
     EXPECT_EQ(machine().interrupts_run(), 1020u) << "10 s at 1193182 / 11697 a second";
@@ -60,7 +59,7 @@ TEST_F(Clock, InstallsAt102HertzAndPutsEverythingBackExactly) {
     log().clear();
     reset_timer();
     EXPECT_EQ(timer_writes(), (std::vector{out8(0x43, 0x36), out8(0x40, 0x00), out8(0x40, 0x00)}));
-    EXPECT_EQ(dos.get_vector(0x1C), &resident_program);
+    EXPECT_EQ(dos.get_vector(0x1C), resident_program);
     EXPECT_EQ(machine().timer.period_clocks(), 65536u);
 }
 
@@ -120,7 +119,7 @@ TEST_F(Clock, APausedClockResumesOnTheSameTickAndEnvelopePosition) {
     read_row();
     init_timer();
     for (int i = 0; i < 7; ++i) timer_rtn();
-    auto state = [] {
+    auto state = [this] {
         return std::tuple{wticks,     volticks,           Actual_Tick,
                           Row.load(), Channel[0].pan_pos, Channel[0].vol_pos};
     };

@@ -189,8 +189,8 @@ TEST_F(VoiceControl, VoiceStartArgumentsAndTheModeWritten) {
     };
     for (const Case& c : cases) {
         for (bool restart : {false, true}) {
-            auto start = restart ? UltraRestartVoice : UltraPrimeVoice;
-            EXPECT_EQ(start(6, c.begin, c.start, c.end, c.mode, 0, c.is_16), c.written);
+            auto start = restart ? &Gf1Driver::UltraRestartVoice : &Gf1Driver::UltraPrimeVoice;
+            EXPECT_EQ((this->*start)(6, c.begin, c.start, c.end, c.mode, 0, c.is_16), c.written);
             pc::Gf1VoiceState v = card().voice(6);
             EXPECT_EQ(v.position, c.begin);
             EXPECT_EQ(v.loop_start, c.loop_start);
@@ -227,21 +227,21 @@ TEST_F(VoiceControl, InterruptsDisabledAroundTheSequencesThatNeedIt) {
     // A voice's address registers: three pairs of (select register, 16-bit write) = 12 accesses.
     // A linear volume: select voice, then five registers of two accesses = 11.
     const Case cases[] = {
-        {"panning", [] { UltraSetPanning(3, 32); }, 1 + 2, 0, true},
-        {"stop volume", [] { UltraStopVolume(3); }, 1 + 2 + 21 + 1 + 2, 0, true},
-        {"stop voice", [] { UltraStopVoice(3); }, 1 + 2 + 21 + 2, 0, true},
+        {"panning", [this] { UltraSetPanning(3, 32); }, 1 + 2, 0, true},
+        {"stop volume", [this] { UltraStopVolume(3); }, 1 + 2 + 21 + 1 + 2, 0, true},
+        {"stop voice", [this] { UltraStopVoice(3); }, 1 + 2 + 21 + 2, 0, true},
         // select and addresses; then select, control, pause, control, linear volume
-        {"prime", [] { UltraPrimeVoice(3, 0x1234, 0x2000, 0x3000, 0x08, 64, 0); }, 1 + 12,
+        {"prime", [this] { UltraPrimeVoice(3, 0x1234, 0x2000, 0x3000, 0x08, 64, 0); }, 1 + 12,
          1 + 2 + 21 + 2 + 11, true},
         // select, stop, pause, direct volume 0, stop, pause, addresses; then select, linear
         // volume, control, pause, control
-        {"restart", [] { UltraRestartVoice(3, 0x1234, 0x2000, 0x3000, 0x08, 64, 0); },
+        {"restart", [this] { UltraRestartVoice(3, 0x1234, 0x2000, 0x3000, 0x08, 64, 0); },
          1 + 2 + 21 + 3 + 2 + 21 + 12, 1 + 11 + 2 + 21 + 2, true},
-        {"linear volume", [] { UltraSetLinearVolume(3, 64); }, 0, 11, false},
-        {"direct volume", [] { UltraSetDirectVolume(3, 64); }, 0, 3, false},
-        {"frequency", [] { UltraSetFrequency(3, 8363); }, 0, 3, false},
+        {"linear volume", [this] { UltraSetLinearVolume(3, 64); }, 0, 11, false},
+        {"direct volume", [this] { UltraSetDirectVolume(3, 64); }, 0, 3, false},
+        {"frequency", [this] { UltraSetFrequency(3, 8363); }, 0, 3, false},
     };
-    testing_support::FlagLog flags;
+    testing_support::FlagLog flags{machine().cpu};
     machine().bus.set_recorder(&flags);
     for (const Case& c : cases) {
         for (bool disabled_on_entry : {false, true}) {
@@ -249,7 +249,7 @@ TEST_F(VoiceControl, InterruptsDisabledAroundTheSequencesThatNeedIt) {
             flags.clear();
             if (disabled_on_entry) dos.disable_interrupts();
             c.run();
-            const bool disabled_at_end = pc::cpu::interrupts_disabled_here();
+            const bool disabled_at_end = machine().cpu.interrupts_disabled_here();
             dos.enable_interrupts();
             std::vector<bool> expected(c.disabled, true);
             expected.resize(c.disabled + c.rest, disabled_on_entry && !c.enables);

@@ -18,10 +18,10 @@ using XmLimits = testing_support::SongTest;
 xm::Instrument witness() {
     return xm::instrument_with({{.values = {11, 22, 33}}}, "witness");
 }
-void expect_witness(int n) {
-    EXPECT_EQ(std::string(insts[n].inst_name, 7), "witness");
-    ASSERT_NE(sampdata[n][0], nullptr);
-    EXPECT_EQ(pc_bytes(n, 0), (std::vector<std::uint8_t>{11, 22, 33}));
+void expect_witness(testing_support::SongTest& t, int n) {
+    EXPECT_EQ(std::string(t.insts[n].inst_name, 7), "witness");
+    ASSERT_NE(t.sampdata[n][0], nullptr);
+    EXPECT_EQ(t.pc_bytes(n, 0), (std::vector<std::uint8_t>{11, 22, 33}));
 }
 
 TEST_F(XmLimits, PatternsBeyond256AreReadPastAndDropped) {
@@ -36,7 +36,7 @@ TEST_F(XmLimits, PatternsBeyond256AreReadPastAndDropped) {
     load(song);
     EXPECT_EQ(patts[255].number_of_rows, 1 + 255 % 7);
     EXPECT_EQ(patts[255].packed_data[1], 1 + 255 % 96);
-    expect_witness(0);
+    expect_witness(*this, 0);
 }
 
 TEST_F(XmLimits, InstrumentsBeyond128AreReadPastAndNotUploaded) {
@@ -46,7 +46,7 @@ TEST_F(XmLimits, InstrumentsBeyond128AreReadPastAndNotUploaded) {
     song.instruments.push_back(xm::instrument_with({{.values = std::vector<int>(100, 1)}}));
     song.instruments.push_back(xm::instrument_with({{.values = {5}}}));
     load(song);
-    expect_witness(127);
+    expect_witness(*this, 127);
     EXPECT_EQ(GusDramStart, 32u); // only the witness's sample is on the card
 }
 
@@ -58,7 +58,7 @@ TEST_F(XmLimits, SamplesBeyond16AreReadPast) {
     load(song);
     EXPECT_EQ(insts[0].num_samples, 18);
     EXPECT_EQ(pc_bytes(0, 15), (std::vector<std::uint8_t>{15, 15, 15}));
-    expect_witness(1);
+    expect_witness(*this, 1);
     EXPECT_EQ(insts[1].sheader[0]->Gus_Start, 16u * 32);
 }
 
@@ -70,7 +70,7 @@ TEST_F(XmLimits, LongSampleHeadersFillTheBufferAndSkipTheRest) {
     load(song);
     EXPECT_EQ(insts[0].sheader[0]->volume, 33);
     EXPECT_EQ(pc_bytes(0, 1), std::vector<std::uint8_t>{3});
-    expect_witness(1);
+    expect_witness(*this, 1);
 }
 
 TEST_F(XmLimits, InstrumentWithSamplesButNoHeaderSizeHasNoSampleData) {
@@ -82,7 +82,7 @@ TEST_F(XmLimits, InstrumentWithSamplesButNoHeaderSizeHasNoSampleData) {
     EXPECT_EQ(insts[0].num_samples, 2);
     EXPECT_EQ(insts[0].sheader[0], nullptr);
     EXPECT_EQ(sampdata[0][0], nullptr);
-    expect_witness(1);
+    expect_witness(*this, 1);
     EXPECT_EQ(insts[1].sheader[0]->Gus_Start, 0u);
 }
 
@@ -117,7 +117,7 @@ TEST_F(XmLimits, MoreThan32ChannelsAreKeptForTheRowReader) {
     std::vector<std::uint8_t> data(patts[0].packed_data,
                                    patts[0].packed_data + patts[0].packed_size);
     EXPECT_EQ(data, xm::pack(song.patterns[0].rows, 40));
-    expect_witness(0);
+    expect_witness(*this, 0);
 }
 
 // Files written by other trackers state other header sizes; the blocks start where they say.
@@ -143,7 +143,7 @@ TEST_F(XmLimits, StatedHeaderSizesPlaceTheNextBlock) {
         EXPECT_EQ(patts[0].number_of_rows, 3);
         EXPECT_EQ(patts[1].number_of_rows, 2);
         EXPECT_EQ(patts[1].packed_data[1], xm::note("D-3"));
-        expect_witness(0);
+        expect_witness(*this, 0);
     }
 }
 
@@ -160,7 +160,7 @@ TEST_F(XmLimits, ShortHeadersLeaveTheFieldsTheyLackAsTheyWere) {
     EXPECT_EQ(xmh.pat_table[0], 0);
     EXPECT_EQ(patts[0].number_of_rows, 1);
     EXPECT_EQ(patts[0].packed_size, 0);
-    expect_witness(0);
+    expect_witness(*this, 0);
 }
 
 // A header length below the length field itself would send the loader back over bytes it has
@@ -173,7 +173,7 @@ TEST_F(XmLimits, HeaderLengthsBelowTheirOwnFieldStillMoveOn) {
     bytes.insert(bytes.begin() + 336, {0, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0});
     load_bytes(bytes);
     EXPECT_EQ(patts[0].number_of_rows, 1);
-    expect_witness(0);
+    expect_witness(*this, 0);
 }
 
 TEST_F(XmLimits, SampleThatDoesNotFitTheCardStaysSilentAndTheRestLoad) {
@@ -270,9 +270,9 @@ TEST_F(XmLimits, CorruptLengthsNeverClaimMoreMemoryThanTheFileHolds) {
         fresh_song();
         std::vector<std::uint8_t> bytes = good;
         xm::put_u32(bytes, patch.offset, patch.value);
-        const std::size_t before = song_memory_used();
+        const std::size_t before = memory.used();
         load_bytes(bytes);
-        EXPECT_LT(song_memory_used() - before, bytes.size() + 1024);
+        EXPECT_LT(memory.used() - before, bytes.size() + 1024);
     }
 }
 

@@ -14,9 +14,9 @@ namespace {
 
 using namespace korvan;
 using testing_support::sample_bytes;
-using XmLoader = testing_support::SongTest;
+using XmLoading = testing_support::SongTest;
 
-TEST_F(XmLoader, SongHeaderFieldsAndTerminatedNames) {
+TEST_F(XmLoading, SongHeaderFieldsAndTerminatedNames) {
     xm::Song song;
     song.name = "twenty characters!!!";
     song.tracker_name = "a tracker of twenty.";
@@ -45,7 +45,7 @@ TEST_F(XmLoader, SongHeaderFieldsAndTerminatedNames) {
     EXPECT_EQ(pos_patt, patts[1].packed_data);
 }
 
-TEST_F(XmLoader, PatternDataStaysPackedAsTheFileHasIt) {
+TEST_F(XmLoading, PatternDataStaysPackedAsTheFileHasIt) {
     xm::Song song;
     song.channels = 2;
     song.orders = {0};
@@ -57,7 +57,7 @@ TEST_F(XmLoader, PatternDataStaysPackedAsTheFileHasIt) {
     std::uint8_t* placeholder = patts[1].packed_data;
     load(song);
 
-    auto expect_data = [](int n, const std::vector<std::uint8_t>& bytes) {
+    auto expect_data = [this](int n, const std::vector<std::uint8_t>& bytes) {
         ASSERT_EQ(patts[n].packed_size, bytes.size()) << "pattern " << n;
         EXPECT_EQ(std::vector<std::uint8_t>(patts[n].packed_data,
                                             patts[n].packed_data + patts[n].packed_size),
@@ -76,7 +76,7 @@ TEST_F(XmLoader, PatternDataStaysPackedAsTheFileHasIt) {
     EXPECT_NE(patts[255].packed_data, nullptr);
 }
 
-TEST_F(XmLoader, InstrumentHeadersEnvelopesAndSampleFields) {
+TEST_F(XmLoading, InstrumentHeadersEnvelopesAndSampleFields) {
     xm::Song song;
     xm::Instrument in;
     in.name = "bass";
@@ -120,7 +120,7 @@ TEST_F(XmLoader, InstrumentHeadersEnvelopesAndSampleFields) {
     }
 }
 
-TEST_F(XmLoader, InstrumentWithoutSamplesConsumesItsStatedSize) {
+TEST_F(XmLoading, InstrumentWithoutSamplesConsumesItsStatedSize) {
     for (std::uint32_t inst_size : {29u, 263u, 300u}) {
         SCOPED_TRACE(inst_size);
         fresh_song();
@@ -137,7 +137,7 @@ TEST_F(XmLoader, InstrumentWithoutSamplesConsumesItsStatedSize) {
     }
 }
 
-TEST_F(XmLoader, SamplesAreDecodedAndLaidOutInCardMemory) {
+TEST_F(XmLoading, SamplesAreDecodedAndLaidOutInCardMemory) {
     std::vector<int> eight = {0, 100, -100, 127, -128, 5};
     std::vector<int> sixteen = {0, 30000, -30000, 1, -1};
     xm::Song song;
@@ -162,7 +162,7 @@ TEST_F(XmLoader, SamplesAreDecodedAndLaidOutInCardMemory) {
 
 // How the sample type byte turns into the card's mode bits, and which loop start the upload is
 // given (seen in the 16 bytes behind the sample).
-TEST_F(XmLoader, LoopModeAndTheLoopCopyFollowTheTypeByte) {
+TEST_F(XmLoading, LoopModeAndTheLoopCopyFollowTheTypeByte) {
     struct Case {
         std::uint8_t type;
         std::uint32_t loop_start;
@@ -197,7 +197,7 @@ TEST_F(XmLoader, LoopModeAndTheLoopCopyFollowTheTypeByte) {
     }
 }
 
-TEST_F(XmLoader, ProgressMessagesInTheStatusRow) {
+TEST_F(XmLoading, ProgressMessagesInTheStatusRow) {
     // The field after the given messages: each writes at most 40 cells and stops at its end, so
     // a shorter text leaves the end of the field as the one before left it.
     auto field_after = [](const std::vector<std::string>& texts) {
@@ -245,7 +245,7 @@ TEST_F(XmLoader, ProgressMessagesInTheStatusRow) {
     }
 }
 
-TEST_F(XmLoader, SampleDecoding) {
+TEST_F(XmLoading, SampleDecoding) {
     struct Case {
         std::vector<std::uint8_t> in;
         bool is_16bit;

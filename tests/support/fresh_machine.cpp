@@ -55,6 +55,18 @@ void FreshMachine::show_status(int order, int row, int bpm, int speed,
     screen_update();
 }
 
+std::vector<std::uint8_t> FreshMachine::card_bytes(std::uint32_t address, std::size_t length) {
+    std::vector<std::uint8_t> out;
+    for (std::size_t i = 0; i < length; ++i)
+        out.push_back(UltraPeekData(address + static_cast<std::uint32_t>(i)));
+    return out;
+}
+
+std::vector<std::uint8_t> FreshMachine::pc_bytes(int inst, int smp) {
+    const korvan::sample_header& h = *insts[inst].sheader[smp];
+    return {sampdata[inst][smp], sampdata[inst][smp] + h.sample_length};
+}
+
 void FreshMachine::clear_song() {
     memory.release();
     static_cast<korvan::SongData&>(*this) = korvan::SongData{};

@@ -24,6 +24,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+public:
     pc::Machine& machine() { return *owned_machine; }
     pc::Gf1Card& card() { return owned_machine->card(); }
     korvan::Player& player() { return *this; }
@@ -42,6 +43,11 @@ protected:
     // The status record as a row of these channels would leave it, and the screen drawn for it.
     void show_status(int order, int row, int bpm, int speed,
                      const std::vector<std::int16_t>& volumes);
+
+    // `length` bytes of card memory from `address`, read through the memory data port.
+    std::vector<std::uint8_t> card_bytes(std::uint32_t address, std::size_t length);
+    // The bytes of a loaded sample as they stand in PC memory.
+    std::vector<std::uint8_t> pc_bytes(int inst, int smp);
 
     // The song forgotten, the instrument placeholders laid again, the channels cleared.
     void clear_song();

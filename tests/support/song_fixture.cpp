@@ -37,13 +37,6 @@ int SongTest::load_error(const std::vector<std::uint8_t>& bytes) {
     return -1;
 }
 
-std::vector<std::uint8_t> SongTest::card_bytes(std::uint32_t address, std::size_t length) {
-    std::vector<std::uint8_t> out;
-    for (std::size_t i = 0; i < length; ++i)
-        out.push_back(UltraPeekData(address + static_cast<std::uint32_t>(i)));
-    return out;
-}
-
 std::string SongTest::status_field() {
     return text_at(7, 22, 40);
 }
@@ -57,9 +50,5 @@ std::vector<std::uint8_t> sample_bytes(const std::vector<int>& values, bool is_1
     return out;
 }
 
-std::vector<std::uint8_t> SongTest::pc_bytes(int inst, int smp) {
-    const korvan::sample_header& h = *insts[inst].sheader[smp];
-    return {sampdata[inst][smp], sampdata[inst][smp] + h.sample_length};
-}
 
 } // namespace testing_support

@@ -31,11 +31,6 @@ protected:
 
     // The 40 cells of the loader's progress field in the status row.
     std::string status_field();
-
-    // `length` bytes of card memory from `address`, read through the memory data port.
-    std::vector<std::uint8_t> card_bytes(std::uint32_t address, std::size_t length);
-    // The bytes of a loaded sample as they stand in PC memory.
-    std::vector<std::uint8_t> pc_bytes(int inst, int smp);
 };
 
 // The bytes a sample's values take in PC and card memory: 8-bit, or 16-bit little-endian.
