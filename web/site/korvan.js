@@ -20,9 +20,9 @@
     const scriptUrl = document.currentScript ? document.currentScript.src : location.href;
     const beside = (name) => new URL(name, scriptUrl).href;
 
-    // ---- The engine: one instance of the WebAssembly module per open song.
+    // ---- The engine: one instance of the WebAssembly module, in which every song is a handle.
 
-    let compiledEngine = null;
+    let engineInstance = null;
 
     function loadScript(url) {
         return new Promise((resolve, reject) => {
@@ -34,35 +34,33 @@
         });
     }
 
-    function compileEngine() {
-        if (!compiledEngine) {
-            compiledEngine = (async () => {
+    function engine() {
+        if (!engineInstance) {
+            engineInstance = (async () => {
                 if (typeof createKorvanEngine === 'undefined')
                     await loadScript(beside('korvan_engine.js'));
                 const response = await fetch(beside('korvan_engine.wasm'));
                 if (!response.ok) throw new Error('cannot load korvan_engine.wasm');
-                return WebAssembly.compile(await response.arrayBuffer());
+                const module = await WebAssembly.compile(await response.arrayBuffer());
+                return createKorvanEngine({
+                    instantiateWasm(imports, done) {
+                        WebAssembly.instantiate(module, imports).then((instance) => done(instance, module));
+                        return {};
+                    },
+                    print() {},
+                    printErr() {},
+                });
             })();
+            // A failed attempt is not kept: the next song tries again.
+            engineInstance.catch(() => { engineInstance = null; });
         }
-        return compiledEngine;
-    }
-
-    async function newEngine() {
-        const module = await compileEngine();
-        return createKorvanEngine({
-            instantiateWasm(imports, done) {
-                WebAssembly.instantiate(module, imports).then((instance) => done(instance, module));
-                return {};
-            },
-            print() {},
-            printErr() {},
-        });
+        return engineInstance;
     }
 
     class Song {
         // Rejects with the player's ERROR line when the bytes are no song it can open.
         static async open(bytes, full) {
-            const m = await newEngine();
+            const m = await engine();
             const data = m._malloc(Math.max(bytes.length, 1));
             m.HEAPU8.set(bytes, data);
             const code = m._malloc(4);
@@ -608,7 +606,7 @@
         } else {
             say('Choose an XM song, or drop one on the page.');
         }
-        compileEngine().catch((error) => say(error.message));
+        engine().catch((error) => say(error.message));
         page.player.prepare().catch(() => {}); // an error shows when the sound is to start
     }
 
