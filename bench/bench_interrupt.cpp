@@ -4,23 +4,9 @@
 // song beside it, as an average over rows and the ticks between them.
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <cstdlib>
+#include <vector>
 
-#include "pc/cpu.h"
-#include "pc/machine.h"
-#include "player/app/korerror.h"
-#include "player/app/startup.h"
-#include "player/clock/tempo.h"
-#include "player/clock/timer.h"
-#include "player/full/full_player.h"
-#include "player/gf1/gus.h"
-#include "player/replay/channel.h"
-#include "player/song/instrument_table.h"
-#include "player/song/song_memory.h"
-#include "player/song/xm_loader.h"
-#include "player/song/xm_records.h"
-#include "support/song_state.h"
+#include "libkorvan/engine.h"
 #include "support/xm_builder.h"
 
 namespace {
@@ -72,56 +58,58 @@ xm::Song busy_song() {
     return song;
 }
 
-void load_busy_song() {
+// The busy song loaded on a machine of its own, its tempo set as start-up sets it.
+Player& busy_player() {
+    static Engine engine{Engine::Settings{}};
     static bool loaded = false;
-    if (loaded) return;
-    pc::machine().power_on({0x220});
-    unsetenv("ULTRASND");
-    Init_Gus(0x220);
-    testing_support::clear_song();
-    xm::TempFile module_file(xm::build(busy_song()));
-    load_module(module_file.path().c_str());
-    set_song_tempo();
-    loaded = true;
+    if (!loaded) {
+        Player& p = engine.player();
+        p.prepare_to_load();
+        const std::vector<std::uint8_t> bytes = xm::build(busy_song());
+        p.load_module_bytes(bytes.data(), bytes.size());
+        p.set_song_tempo();
+        loaded = true;
+    }
+    return engine.player();
 }
 
 // Sets the clock so that this interrupt runs the volume envelopes and a tick, and, when `row`, ends
 // the row so that the next one is read.
-void arm_interrupt(bool row) {
-    volticks = 1;
-    wticks = ticks_to_wait;
-    Actual_Tick = row ? static_cast<std::int16_t>(Speed.load()) : 0;
+void arm_interrupt(Player& p, bool row) {
+    p.volticks = 1;
+    p.wticks = p.ticks_to_wait;
+    p.Actual_Tick = row ? static_cast<std::int16_t>(p.Speed.load()) : 0;
 }
 
 // Inside the interrupt the processor is held for the whole pass, as the audio thread holds it.
 void BM_RowInterrupt(benchmark::State& state) {
-    load_busy_song();
-    pc::cpu::Hold processor;
+    Player& p = busy_player();
+    pc::Cpu::Hold processor(p.cpu());
     for (auto _ : state) {
-        arm_interrupt(true); // three stores: nothing beside the interrupt's own work
-        timer_rtn();
+        arm_interrupt(p, true); // three stores: nothing beside the interrupt's own work
+        p.timer_rtn();
     }
 }
 BENCHMARK(BM_RowInterrupt)->Unit(benchmark::kMicrosecond);
 
 void BM_TickInterrupt(benchmark::State& state) {
-    load_busy_song();
-    pc::cpu::Hold processor;
-    arm_interrupt(true);
-    timer_rtn(); // a row of notes and effects to tick on
+    Player& p = busy_player();
+    pc::Cpu::Hold processor(p.cpu());
+    arm_interrupt(p, true);
+    p.timer_rtn(); // a row of notes and effects to tick on
     for (auto _ : state) {
-        arm_interrupt(false);
-        timer_rtn();
+        arm_interrupt(p, false);
+        p.timer_rtn();
     }
 }
 BENCHMARK(BM_TickInterrupt)->Unit(benchmark::kMicrosecond);
 
 // Runs after the standard replay's measures: the full replay takes the card's voices over.
 void BM_FullReplayTick(benchmark::State& state) {
-    load_busy_song();
-    pc::cpu::Hold processor;
-    full::prepare_song();
-    for (auto _ : state) full::replay_tick();
+    Player& p = busy_player();
+    pc::Cpu::Hold processor(p.cpu());
+    p.prepare_song();
+    for (auto _ : state) p.replay_tick();
 }
 BENCHMARK(BM_FullReplayTick)->Unit(benchmark::kMicrosecond);
 

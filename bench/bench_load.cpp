@@ -6,15 +6,9 @@
 // touched yet. Goal: under 15 ms of processor time.
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
+#include <memory>
 
-#include "pc/machine.h"
-#include "player/gf1/gus.h"
-#include "player/replay/channel.h"
-#include "player/song/instrument_table.h"
-#include "player/song/song_memory.h"
-#include "player/song/xm_loader.h"
-#include "support/song_state.h"
+#include "libkorvan/engine.h"
 #include "support/xm_builder.h"
 
 namespace {
@@ -52,42 +46,50 @@ xm::Song song_of(int instruments) {
     return song;
 }
 
+// The song forgotten, the placeholders laid again on the same machine.
+void clear_song(korvan::Player& p) {
+    p.memory.release();
+    static_cast<korvan::SongData&>(p) = korvan::SongData{};
+    p.Init_Instruments();
+    p.Init_Channels();
+}
+
 void BM_LoadAndUpload3MB(benchmark::State& state) {
-    unsetenv("ULTRASND");
     const std::vector<std::uint8_t> bytes = xm::build(song_of(24));
     xm::TempFile file(bytes);
-    pc::machine().power_on({0x220});
-    korvan::Init_Gus(0x220);
+    korvan::Engine engine{korvan::Engine::Settings{}};
+    korvan::Player& p = engine.player();
+    p.Init_Gus(0x220);
     for (auto _ : state) {
         state.PauseTiming();
-        testing_support::clear_song();
+        clear_song(p);
         state.ResumeTiming();
-        korvan::load_module(file.path().c_str());
-        benchmark::DoNotOptimize(korvan::GusDramStart);
+        p.load_module(file.path().c_str());
+        benchmark::DoNotOptimize(p.GusDramStart);
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes.size()));
     state.counters["file_MB"] = static_cast<double>(bytes.size()) / (1 << 20);
-    korvan::release_song();
 }
 BENCHMARK(BM_LoadAndUpload3MB)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 void BM_StartUp1_5MB(benchmark::State& state) {
-    unsetenv("ULTRASND");
     const std::vector<std::uint8_t> bytes = xm::build(song_of(12));
     xm::TempFile file(bytes);
     for (auto _ : state) {
+        // A new machine and player each time: the song's memory and the card's are untouched.
         state.PauseTiming();
-        testing_support::clear_song();
-        korvan::release_song(); // the song's memory goes back: the next one starts untouched
+        auto engine = std::make_unique<korvan::Engine>(korvan::Engine::Settings{});
         state.ResumeTiming();
-        pc::machine().power_on({0x220});
-        korvan::Init_Gus(0x220);
-        korvan::load_module(file.path().c_str());
-        benchmark::DoNotOptimize(korvan::GusDramStart);
+        korvan::Player& p = engine->player();
+        p.Init_Gus(0x220);
+        p.load_module(file.path().c_str());
+        benchmark::DoNotOptimize(p.GusDramStart);
+        state.PauseTiming();
+        engine.reset();
+        state.ResumeTiming();
     }
     state.counters["file_MB"] = static_cast<double>(bytes.size()) / (1 << 20);
     state.counters["goal_ms"] = 15;
-    korvan::release_song();
 }
 BENCHMARK(BM_StartUp1_5MB)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

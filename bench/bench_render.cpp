@@ -24,16 +24,14 @@
 #include <ctime>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "korvan/render_song.h"
+#include "libkorvan/engine.h"
 #include "pc/host/audio.h"
-#include "pc/machine.h"
-#include "player/app/korerror.h"
-#include "player/app/startup.h"
-#include "player/song/song_memory.h"
 #include "support/cpu_time.h"
 #include "support/files.h"
 #include "support/xm_builder.h"
@@ -102,16 +100,20 @@ std::string demo_path() {
     return std::string(SOURCE_DIR) + "/assets/demo.xm";
 }
 
-// As the player starts and stops, on a freshly powered machine, with either replay.
-void start_song(const std::string& path, bool full = false) {
-    pc::machine().power_on({0x220});
-    korvan::release_song();
-    korvan::choose_replay(full ? korvan::Replay::full : korvan::Replay::standard);
-    korvan::start_up(path.c_str());
-    korvan::choose_replay(korvan::Replay::standard);
-}
-void stop_song() {
-    korvan::shut_down();
+// As the player starts, on a machine of its own, with either replay.
+std::unique_ptr<korvan::Engine> start_song(const std::string& path, bool full = false) {
+    korvan::Engine::Settings settings;
+    settings.rate = rate;
+    settings.full = full;
+    settings.console = stderr;
+    auto engine = std::make_unique<korvan::Engine>(settings);
+    try {
+        engine->open_file(path.c_str());
+    } catch (const korvan::FatalError& e) {
+        std::fprintf(stderr, "load error %d\n", e.number);
+        std::exit(1);
+    }
+    return engine;
 }
 
 std::map<std::string, double> g_speed; // "player/song" -> seconds of song per CPU second
@@ -132,13 +134,12 @@ void korvan_render(benchmark::State& state, const std::string& path, const std::
     for (auto _ : state) {
         double seconds = 0, best = 1e9;
         for (int run = 0; run < runs; ++run) {
-            start_song(path, full);
+            std::unique_ptr<korvan::Engine> engine = start_song(path, full);
             korvan::SongRender job{.path = scratch() + "bench_korvan.wav", .rate = rate};
             std::string error;
             double cpu = cpu_seconds();
-            bool ok = korvan::render_song(job, &seconds, &error);
+            bool ok = korvan::render_song(*engine, job, &seconds, &error);
             best = std::min(best, cpu_seconds() - cpu);
-            stop_song();
             if (!ok) state.SkipWithError(error.c_str());
         }
         report(state, key, seconds, best);
@@ -290,9 +291,9 @@ void other_player(benchmark::State& state, const std::string& player, const std:
 void realtime_cpu(benchmark::State& state, const std::string& path) {
     setenv("SDL_AUDIODRIVER", "none-at-all", 1);
     for (auto _ : state) {
-        start_song(path);
+        std::unique_ptr<korvan::Engine> engine = start_song(path);
         std::string why;
-        auto output = pc::host::RealtimeOutput::open(rate, &why);
+        auto output = pc::host::RealtimeOutput::open(engine->machine(), rate, &why);
         double cpu = cpu_seconds();
         auto wall = std::chrono::steady_clock::now();
         output->start();
@@ -301,7 +302,6 @@ void realtime_cpu(benchmark::State& state, const std::string& path) {
         cpu = cpu_seconds() - cpu;
         double elapsed =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - wall).count();
-        stop_song();
         state.SetIterationTime(cpu);
         state.counters["cpu_percent_of_one_core"] = 100 * cpu / elapsed;
     }
@@ -336,10 +336,6 @@ void stay_on_this_processor() {
 
 int main(int argc, char** argv) {
     stay_on_this_processor();
-    korvan::set_korerror_hook([](std::int32_t n) {
-        std::fprintf(stderr, "load error %d\n", n);
-        std::exit(1);
-    });
     register_song("busy32", busy_song_path(32));
     if (std::filesystem::exists(demo_path())) register_song("demo", demo_path());
     const char* real = std::getenv("REAL_SONGS_DIR");

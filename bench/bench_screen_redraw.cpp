@@ -1,7 +1,8 @@
 // How soon a finished row reaches the terminal, and what the key loop costs meanwhile.
 //
 // The playing screen runs in a pseudo-terminal: a stand-in for the timer interrupt ends a row every
-// 60 ms (as the interrupt does: new values, row_changed set, the key loop woken), the key loop
+// 60 ms (as the interrupt does: new values, the row's status, row_changed set, the key loop
+// woken), the key loop
 // redraws, and a reader on the terminal's other side notes when the drawing arrives. Reported:
 // the delay from the end of a row to the first bytes of its drawing (mean and worst), the key
 // loop's own processor time as a share of one core, and how long a lone Escape takes to end the
@@ -18,14 +19,10 @@
 #include <unistd.h>
 #include <vector>
 
-#include "pc/cpu.h"
+#include <cstring>
+
+#include "libkorvan/engine.h"
 #include "pc/host/terminal.h"
-#include "pc/machine.h"
-#include "player/app/key_loop.h"
-#include "player/app/screens.h"
-#include "player/clock/tempo.h"
-#include "player/replay/channel.h"
-#include "support/screen_cells.h"
 
 namespace {
 
@@ -68,13 +65,15 @@ void BM_RowToTerminal(benchmark::State& state) {
         }
     });
 
-    using namespace korvan;
-    testing_support::stage_song_header("redraw bench", 8);
-    BPM = 124;
-    Speed = 5;
+    korvan::Engine engine{korvan::Engine::Settings{}};
+    korvan::Player& p = engine.player();
+    std::strncpy(p.xmh.module_name, "redraw bench", sizeof p.xmh.module_name - 1);
+    p.xmh.num_channels = 8;
+    p.BPM = 124;
+    p.Speed = 5;
     std::string why;
-    pc::host::attach_terminal(pc::machine(), &why);
-    show_mainscreen();
+    pc::host::attach_terminal(engine.machine(), &why);
+    p.show_mainscreen();
 
     std::vector<Clock::time_point> row_ends;
     Clock::time_point escape_pressed;
@@ -83,11 +82,12 @@ void BM_RowToTerminal(benchmark::State& state) {
         for (int r = 0; r < rows; ++r) {
             std::this_thread::sleep_for(std::chrono::milliseconds(60));
             {
-                pc::cpu::Hold processor;
-                Row = static_cast<word>(r % 64);
+                pc::Cpu::Hold processor(p.cpu());
+                p.Row = static_cast<korvan::word>(r % 64);
                 for (int c = 0; c < 8; ++c)
-                    Channel[c].volume = static_cast<std::int16_t>((r * 7 + c * 13) % 65);
-                row_changed = 1;
+                    p.Channel[c].volume = static_cast<std::int16_t>((r * 7 + c * 13) % 65);
+                p.publish_row_status();
+                p.row_changed = 1;
                 row_ends.push_back(Clock::now());
             }
             pc::host::wake_key_wait();
@@ -101,7 +101,7 @@ void BM_RowToTerminal(benchmark::State& state) {
 
     double cpu_before = thread_cpu_seconds();
     Clock::time_point start = Clock::now();
-    for (auto _ : state) key_loop();
+    for (auto _ : state) p.key_loop();
     Clock::time_point loop_end = Clock::now();
     double loop_seconds = std::chrono::duration<double>(loop_end - start).count();
     double cpu = thread_cpu_seconds() - cpu_before;

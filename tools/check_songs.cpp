@@ -8,25 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "pc/machine.h"
-#include "player/app/korerror.h"
-#include "player/gf1/gus.h"
-#include "player/replay/channel.h"
-#include "player/song/instrument_table.h"
-#include "player/song/song_memory.h"
-#include "player/song/xm_loader.h"
-#include "player/song/xm_records.h"
-#include "support/song_state.h"
+#include "libkorvan/engine.h"
 
 namespace {
-
-struct LoadFailed {
-    int number;
-};
-
-void throw_error(std::int32_t number) {
-    throw LoadFailed{number};
-}
 
 // The file read on its own terms: standard XM layout, sizes as stated.
 class XmFile {
@@ -104,27 +88,28 @@ struct Totals {
 };
 
 bool check(const std::string& path, Totals& totals) {
-    korvan::Init_Gus(0x220);
-    korvan::speaker_off();
-    testing_support::clear_song();
+    // A fresh machine for every song, as the program starts it.
+    korvan::Engine engine{korvan::Engine::Settings{}};
+    korvan::Player& player = engine.player();
+    player.prepare_to_load();
     try {
-        korvan::load_module(path.c_str());
-    } catch (const LoadFailed& e) {
+        player.load_module(path.c_str());
+    } catch (const korvan::FatalError& e) {
         std::printf("FAIL %s: error %d\n", path.c_str(), e.number);
         return false;
     }
-    const pc::Gf1Card& card = pc::machine().card();
+    const pc::Gf1Card& card = engine.machine().card();
     XmFile file(path);
     std::uint32_t previous_end = 0;
     int samples = 0;
     for (const Expected& e : expected_samples(file)) {
-        const korvan::sample_header* h = korvan::insts[e.instrument].sheader[e.sample];
+        const korvan::sample_header* h = player.insts[e.instrument].sheader[e.sample];
         auto fail = [&](const char* what) {
             std::printf("FAIL %s: instrument %d sample %d: %s\n", path.c_str(), e.instrument,
                         e.sample, what);
             return false;
         };
-        if (!h || !korvan::sampdata[e.instrument][e.sample]) return fail("not loaded");
+        if (!h || !player.sampdata[e.instrument][e.sample]) return fail("not loaded");
         const std::uint32_t at = h->Gus_Start;
         if (at % 32 != 0 || at < previous_end) return fail("misplaced on the card");
         std::vector<std::uint8_t> tail(16, 0);
@@ -149,15 +134,13 @@ bool check(const std::string& path, Totals& totals) {
     }
     totals.samples += samples;
     std::printf("ok   %s: %d samples, %u bytes of card memory\n", path.c_str(), samples,
-                korvan::GusDramStart);
+                player.GusDramStart);
     return true;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    korvan::set_korerror_hook(throw_error);
-    pc::machine().set_console_on_screen(true);
     Totals totals;
     for (int i = 1; i < argc; ++i) {
         ++totals.files;
@@ -166,6 +149,5 @@ int main(int argc, char** argv) {
     std::printf("%d files, %d failed, %d samples with %llu bytes checked in card memory\n",
                 totals.files, totals.failed, totals.samples,
                 static_cast<unsigned long long>(totals.bytes));
-    korvan::release_song();
     return totals.failed == 0 ? 0 : 1;
 }

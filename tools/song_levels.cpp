@@ -10,42 +10,32 @@
 #include <string>
 #include <vector>
 
-#include "korvan/render_song.h"
-#include "pc/machine.h"
-#include "player/app/korerror.h"
-#include "player/app/startup.h"
-#include "player/gf1/gus.h"
-#include "player/song/song_memory.h"
+#include "libkorvan/engine.h"
 #include "support/cpu_time.h"
 
 using testing_support::cpu_seconds;
 
 namespace {
 
-struct LoadFailed {
-    int number;
-};
-
 struct Level {
     double seconds = 0, saturated = 0, peak = 0, speed = 0;
 };
 
 Level measure(const std::string& path, unsigned rate, unsigned master) {
-    using namespace korvan;
-    pc::machine().power_on({0x220});
-    release_song();
-    Mastervolume = master;
-    start_up(path.c_str());
+    korvan::Engine::Settings settings;
+    settings.rate = rate;
+    korvan::Engine engine(settings);
+    engine.player().Mastervolume = master;
+    engine.open_file(path.c_str());
 
-    SongEnd end;
     std::vector<float> buffer(2 * 4096);
     std::uint64_t frames = 0, full = 0;
     float peak = 0;
     const std::uint64_t longest = std::uint64_t{rate} * 600;
     double cpu = cpu_seconds();
-    while (!end.reached() && frames < longest) {
-        std::size_t n = std::min<std::size_t>(4096, pc::machine().frames_to_next_interrupt(rate));
-        pc::machine().run(buffer.data(), n, rate);
+    while (frames < longest) {
+        const std::size_t n = engine.render(buffer.data(), 4096);
+        if (n == 0) break;
         for (std::size_t i = 0; i < 2 * n; ++i) {
             float a = std::fabs(buffer[i]);
             peak = std::max(peak, a);
@@ -54,7 +44,6 @@ Level measure(const std::string& path, unsigned rate, unsigned master) {
         frames += n;
     }
     cpu = cpu_seconds() - cpu;
-    shut_down();
     Level l;
     l.seconds = double(frames) / rate;
     l.saturated = frames ? double(full) / double(2 * frames) : 0;
@@ -81,7 +70,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: song_levels [--rate HZ] [--master N] <file.xm>...\n");
         return 2;
     }
-    korvan::set_korerror_hook([](std::int32_t n) { throw LoadFailed{n}; });
     int worst = 0;
     std::printf("%-40s %8s %10s %7s %9s\n", "song", "seconds", "saturated", "peak", "x real");
     for (const auto& f : files) {
@@ -91,7 +79,7 @@ int main(int argc, char** argv) {
             std::printf("%-40s %8.1f %9.4f%% %7.3f %9.0f\n", name.c_str(), l.seconds,
                         100 * l.saturated, l.peak, l.speed);
             if (l.saturated >= 0.001) worst = 1;
-        } catch (const LoadFailed& e) {
+        } catch (const korvan::FatalError& e) {
             std::printf("%-40s load error %d\n", f.c_str(), e.number);
             worst = 1;
         }

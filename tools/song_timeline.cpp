@@ -4,10 +4,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "pc/machine.h"
-#include "player/app/startup.h"
+#include "libkorvan/engine.h"
 #include "player/info/song_walk.h"
-#include "player/song/xm_loader.h"
 
 int main(int argc, char** argv) {
     if (argc < 2) {
@@ -16,11 +14,17 @@ int main(int argc, char** argv) {
     }
     const double from = argc > 2 ? std::atof(argv[2]) : 0.0;
     const double to = argc > 3 ? std::atof(argv[3]) : 1e9;
-    pc::machine().set_console_on_screen(true);
-    korvan::prepare_to_load();
-    korvan::load_module(argv[1]);
+    korvan::Engine::Settings settings;
+    settings.console = stderr;
+    korvan::Engine engine(settings);
+    try {
+        engine.player().prepare_to_load();
+        engine.player().load_module(argv[1]);
+    } catch (const korvan::FatalError&) {
+        return 1;
+    }
     double seconds = 0.0;
-    korvan::info::walk_song([&](const korvan::info::RowVisit& v) {
+    korvan::info::walk_song(engine.player().song_data(), [&](const korvan::info::RowVisit& v) {
         if (seconds >= from && seconds <= to)
             std::printf("%9.3f  order %3d  pattern %3d  row %3d  speed %2d  bpm %3d\n", seconds,
                         v.order, v.pattern, v.row, v.speed, v.bpm);

@@ -146,7 +146,7 @@ private:
     void select_card_voice(std::int32_t voice);
     void write_byte_register(std::uint8_t reg, std::uint8_t value);
     void write_word_register(std::uint8_t reg, word value);
-    void write_address(std::uint8_t high_reg, dword address);
+    void write_address_pair(std::uint8_t high_reg, dword address);
     void write_voice_addresses(dword begin, dword start, dword end);
     void write_control_twice(std::uint8_t reg, std::uint8_t value);
 };

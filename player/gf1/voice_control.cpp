@@ -62,16 +62,16 @@ void Gf1Driver::write_word_register(std::uint8_t reg, word value) {
 
 // A card byte address in the register pair: bits 7 and up in the high part (16 bits of it, so
 // that all 8 MB of card memory are reachable), bits 0..6 at the top of the low part.
-void Gf1Driver::write_address(std::uint8_t high_reg, dword address) {
+void Gf1Driver::write_address_pair(std::uint8_t high_reg, dword address) {
     write_word_register(high_reg, static_cast<word>((address >> 7) & 0xFFFF));
     write_word_register(static_cast<std::uint8_t>(high_reg + 1),
                         static_cast<word>((address & 0x7F) << 9));
 }
 
 void Gf1Driver::write_voice_addresses(dword begin, dword start, dword end) {
-    write_address(gf1_reg::position_high, begin);
-    write_address(gf1_reg::loop_start_high, start);
-    write_address(gf1_reg::loop_end_high, end);
+    write_address_pair(gf1_reg::position_high, begin);
+    write_address_pair(gf1_reg::loop_start_high, start);
+    write_address_pair(gf1_reg::loop_end_high, end);
 }
 
 // The chip takes voice and ramp control twice, with a pause between the writes.

@@ -19,8 +19,9 @@ namespace {
 using testing_support::FreshMachine;
 
 // A scratch folder of its own for each test.
-class HostOutput : public FreshMachine {
+class HostOutput : public FreshMachine, public testing_support::CardIo {
 protected:
+    HostOutput() : CardIo(machine()) {}
     void SetUp() override {
         FreshMachine::SetUp();
         machine().bus.set_recorder(nullptr);
@@ -46,7 +47,6 @@ protected:
     }
     // A looped sine on voice 0, output on: something to hear.
     void play_a_tone() {
-        using namespace testing_support::card_io;
         std::vector<std::uint8_t> sine;
         for (int i = 0; i <= 32; ++i)
             sine.push_back(static_cast<std::uint8_t>(std::lround(100 * std::sin(i * M_PI / 16))));
@@ -60,12 +60,31 @@ protected:
         write8(0, 0x00, 0x08);
         dos.outp(0x220, 1);
     }
+    // Rendering options that pull the machine's sound, `interrupts` timer interrupts' worth of it
+    // (none: without end).
+    pc::host::RenderOptions options_for(std::string path, unsigned rate, int interrupts = -1) {
+        pc::host::RenderOptions options{.path = std::move(path), .rate = rate};
+        options.ends = interrupts >= 0;
+        options.pull = [this, rate, interrupts](float* out, std::size_t frames) {
+            std::size_t done = 0;
+            while (done < frames) {
+                if (interrupts >= 0 && machine().interrupts_run() >= std::uint64_t(interrupts))
+                    break;
+                const std::size_t n = std::min(frames - done, machine().frames_to_next_interrupt(rate));
+                machine().run(out + 2 * done, n, rate);
+                done += n;
+            }
+            return done;
+        };
+        return options;
+    }
     std::string dir_;
 };
 
 TEST_F(HostOutput, RendersWavOrFlacByTheNameAndAlwaysTheSameBytes) {
     play_a_tone();
-    pc::host::RenderOptions options{.path = dir_ + "a.wav", .rate = 22050, .max_seconds = 0.5};
+    pc::host::RenderOptions options = options_for(dir_ + "a.wav", 22050);
+    options.max_seconds = 0.5;
     std::string error;
     double seconds = 0;
     ASSERT_TRUE(pc::host::render_to_file(options, &seconds, &error)) << error;
@@ -102,17 +121,14 @@ TEST_F(HostOutput, RendersWavOrFlacByTheNameAndAlwaysTheSameBytes) {
         << "no temporary files left";
 }
 
-TEST_F(HostOutput, RendersWhileAskedAndTellsTheProgress) {
-    int asked = 0;
+TEST_F(HostOutput, RendersUntilTheSoundEndsAndTellsTheProgress) {
     std::vector<double> told;
-    pc::host::RenderOptions options{.path = dir_ + "c.wav",
-                                    .rate = 48000,
-                                    .keep_going = [&] { return ++asked <= 100; },
-                                    .progress = [&](double s) { told.push_back(s); }};
+    pc::host::RenderOptions options = options_for(dir_ + "c.wav", 48000, 100);
+    options.progress = [&](double s) { told.push_back(s); };
     double seconds = 0;
     std::string error;
     ASSERT_TRUE(pc::host::render_to_file(options, &seconds, &error)) << error;
-    // Asked after every timer interrupt: 100 periods of the BIOS's 65536 clocks.
+    // The sound ends with the 100th timer interrupt: 100 periods of the BIOS's 65536 clocks.
     EXPECT_NEAR(seconds, 100 * 65536 / 1193182.0, 1.0 / 48000);
     ASSERT_FALSE(told.empty());
     EXPECT_EQ(told.back(), seconds);
@@ -125,7 +141,8 @@ TEST_F(HostOutput, AFileThatCannotBeWrittenLeavesNothingBehind) {
         std::string path;
     };
     for (const Case& c : {Case{dir_ + "missing/out.wav"}, Case{dir_ + "folder.wav"}}) {
-        pc::host::RenderOptions options{.path = c.path, .max_seconds = 0.1};
+        pc::host::RenderOptions options = options_for(c.path, 48000);
+        options.max_seconds = 0.1;
         std::string error;
         EXPECT_FALSE(pc::host::render_to_file(options, nullptr, &error)) << c.path;
         EXPECT_NE(error.find(c.path), std::string::npos) << error;

@@ -1,6 +1,6 @@
 // What the screen shows while a song plays: pictures of video memory stamped with the machine
-// time they show, shown when the sound of that time is heard; and the turn the clock gives the
-// program between two interrupts, so that a picture shows exactly what one interrupt left.
+// time they show, shown when the sound of that time is heard; the clock's thread posts the rows'
+// pictures and never waits for the program.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -59,61 +59,63 @@ TEST(ScreenTiming, APictureAppearsWhenItsTimeIsHeard) {
     EXPECT_EQ(timing.time_to_next(device.origin + 1000ms), Clock::duration::max());
 }
 
-TEST(ScreenTiming, WhatTheProgramDrawsAfterNewsIsAPictureOfTheNewsTime) {
+// A row's picture, posted by the clock's thread, is shown at the row's time; what the program's
+// loop then draws of the same row adds nothing, and what it draws of its own is a picture of the
+// time it stands at.
+TEST(ScreenTiming, RowPicturesFromTheClockAndTheProgramsOwnDrawing) {
     FakeDevice device;
     ScreenTiming timing([&](std::uint64_t c) { return device.heard_at(c); });
-    timing.program_idle(screen_marked(1), 100); // no news: now
-    timing.news(3000);
-    timing.program_resumes();                    // the loop goes on with the news...
-    timing.program_idle(screen_marked(2), 3500); // ...and what it drew shows the news's time
-    EXPECT_EQ(mark_of(timing.due(device.origin + 100ms + 2999us)), 1);
-    EXPECT_EQ(mark_of(timing.due(device.origin + 100ms + 3ms)), 2);
+    timing.post(screen_marked(1), 1000);
+    timing.post(screen_marked(2), 2000);
+    timing.program_idle(screen_marked(2), 2500); // the loop drew row 2: nothing new
+    timing.program_idle(screen_marked(9), 3000); // another screen of its own: at 3000
+    EXPECT_EQ(mark_of(timing.due(device.origin + 100ms + 999us)), 0);
+    EXPECT_EQ(mark_of(timing.due(device.origin + 101ms)), 1);
+    EXPECT_EQ(mark_of(timing.due(device.origin + 102ms)), 2);
+    EXPECT_EQ(mark_of(timing.due(device.origin + 102ms + 999us)), 2);
+    EXPECT_EQ(mark_of(timing.due(device.origin + 103ms)), 9);
 }
 
-// The clock ends a row at every interrupt and waits for the program's turn; the program, as the
-// key loop does, draws when it finds a row ended. Every picture must show the row of the time it
-// is stamped with, and appear when that time is heard.
-TEST(ScreenTiming, TheClockWaitsForTheProgramSoThatEveryRowIsDrawnAtItsTime) {
+// The clock's thread never waits: it ends a row at every interrupt and posts its picture while
+// the program, as the key loop does, draws each row it finds ended whenever it gets round to it.
+// Every row appears at its time whatever the program does meanwhile, and nothing the program drew
+// of a row takes the place of a later row.
+TEST(ScreenTiming, TheClockNeverWaitsAndEveryRowAppearsAtItsTime) {
     FakeDevice device;
-    ScreenTiming timing([&](std::uint64_t c) { return device.heard_at(c); }, 10s);
-    std::atomic<std::uint64_t> machine_time{0};
+    ScreenTiming timing([&](std::uint64_t c) { return device.heard_at(c); });
     std::atomic<int> row{0};
-    std::atomic<bool> row_changed{false}, finished{false};
-    constexpr int rows = 200;
+    std::atomic<bool> finished{false};
+    constexpr int rows = 60; // fewer than the posts that find room without the program
     std::thread clock([&] {
         for (int r = 1; r <= rows; ++r) {
-            machine_time = std::uint64_t(r) * 1000; // the interrupt at this time
-            row = r;                                // ends the row
-            row_changed = true;
-            timing.news(std::uint64_t(r) * 1000);
-            timing.let_program_run(); // and the machine waits for the program's pass
+            row = r; // the interrupt at r ms ends row r
+            timing.post(screen_marked(static_cast<std::uint8_t>(r)), std::uint64_t(r) * 1000);
         }
         finished = true;
     });
     TextScreen drawn = screen_marked(0);
-    auto pass = [&] {
-        timing.program_resumes();
-        if (row_changed.exchange(false))
-            drawn = screen_marked(static_cast<std::uint8_t>(row.load()));
-        timing.program_idle(drawn, machine_time.load());
-    };
-    while (!finished) pass();
+    while (!finished) {
+        const int r = row.load();
+        drawn = screen_marked(static_cast<std::uint8_t>(r));
+        timing.program_idle(drawn, std::uint64_t(r) * 1000 + 500);
+    }
     clock.join();
-    pass();
+    timing.program_idle(drawn, std::uint64_t(rows) * 1000 + 500);
     for (int r = 1; r <= rows; ++r) {
         auto time_of_row = device.origin + 100ms + std::chrono::milliseconds(r);
-        EXPECT_NE(mark_of(timing.due(time_of_row - 1us)), r) << "row " << r << " early";
         EXPECT_EQ(mark_of(timing.due(time_of_row)), r) << "row " << r << " at its time";
     }
 }
 
-TEST(ScreenTiming, AProgramAwayDoesNotHoldTheClock) {
-    ScreenTiming timing([](std::uint64_t) { return std::optional<Clock::time_point>(); }, 10s);
-    timing.set_program_away(true);
-    timing.news(1);
-    Clock::time_point before = Clock::now();
-    timing.let_program_run();
-    EXPECT_LT(Clock::now() - before, 1s);
+// A program that is away (a shell has the terminal) loses pictures, never the clock its time.
+TEST(ScreenTiming, PostsThatFindNoRoomAreDropped) {
+    FakeDevice device;
+    ScreenTiming timing([&](std::uint64_t c) { return device.heard_at(c); });
+    for (int r = 1; r <= 1000; ++r)
+        timing.post(screen_marked(static_cast<std::uint8_t>(r % 200)), std::uint64_t(r) * 1000);
+    EXPECT_NE(timing.due(device.origin + 10s), nullptr);
+    timing.post(screen_marked(250), 2000000);
+    EXPECT_EQ(mark_of(timing.due(device.origin + 10s)), 250) << "room again once taken";
 }
 
 } // namespace

@@ -16,7 +16,7 @@
 
 namespace {
 
-using pc::host::pcm16;
+using pc::pcm16;
 using pc::host::WavWriter;
 
 std::uint32_t u32_at(const std::vector<std::uint8_t>& bytes, std::size_t at) {

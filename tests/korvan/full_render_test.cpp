@@ -23,7 +23,7 @@ protected:
     }
     void start_full() {
         machine().bus.set_recorder(nullptr);
-        start_playback();
+        start_full_playback();
     }
 };
 

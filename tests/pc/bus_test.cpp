@@ -32,7 +32,8 @@ private:
 };
 
 TEST(PortBus, DispatchesToTheAttachedDeviceOnly) {
-    pc::PortBus bus;
+    pc::Cpu cpu;
+    pc::PortBus bus{cpu};
     ScratchDevice device;
     bus.attach(0x300, 0x303, &device);
     bus.out8(0x2FF, 1);
@@ -46,7 +47,8 @@ TEST(PortBus, DispatchesToTheAttachedDeviceOnly) {
 }
 
 TEST(PortBus, WordWriteToAByteDeviceSplitsLowByteFirst) {
-    pc::PortBus bus;
+    pc::Cpu cpu;
+    pc::PortBus bus{cpu};
     ScratchDevice device;
     bus.attach(0x300, 0x303, &device);
     bus.out16(0x302, 0xBEEF);
@@ -55,7 +57,8 @@ TEST(PortBus, WordWriteToAByteDeviceSplitsLowByteFirst) {
 }
 
 TEST(PortBus, RecordsEveryAccessWithTimeWidthDirectionAndValue) {
-    pc::PortBus bus;
+    pc::Cpu cpu;
+    pc::PortBus bus{cpu};
     ScratchDevice device;
     bus.attach(0x300, 0x303, &device);
     pc::PortLog log;
@@ -102,7 +105,8 @@ TEST(PortBus, AWriteRunDeliversExactlyWhatSingleWritesWould) {
         std::vector<std::tuple<int, std::uint16_t, std::uint16_t, int>> seen[2];
         pc::PortLog logs[2];
         for (int way = 0; way < 2; ++way) {
-            pc::PortBus bus;
+            pc::Cpu cpu;
+            pc::PortBus bus{cpu};
             WordDevice first(1), second(2), last(3);
             for (WordDevice* d : {&first, &second, &last}) d->seen = &seen[way];
             bus.attach(0x300, 0x307, &first);
@@ -138,7 +142,8 @@ TEST(PortBus, AWriteRunDeliversExactlyWhatSingleWritesWould) {
 }
 
 TEST(PortBus, AWordInARunReachesAByteDeviceAsTwoBytes) {
-    pc::PortBus bus;
+    pc::Cpu cpu;
+    pc::PortBus bus{cpu};
     ScratchDevice device;
     bus.attach(0x300, 0x303, &device);
     {

@@ -10,9 +10,11 @@
 namespace {
 
 using testing_support::FreshMachine;
-using CardPorts = FreshMachine;
 
-using testing_support::card_io::select;
+class CardPorts : public FreshMachine, public testing_support::CardIo {
+protected:
+    CardPorts() : CardIo(machine()) {}
+};
 
 TEST_F(CardPorts, AddressRegistersCarryBits7To22AndBits0To6WithAFraction) {
     select(5, 0x0A);
@@ -44,14 +46,14 @@ TEST_F(CardPorts, ByteRegistersTakeTheHighDataPort) {
 }
 
 TEST_F(CardPorts, MemoryThroughTheDramPortsStaysInsideEightMegabytes) {
-    auto poke = [](std::uint32_t a, std::uint8_t v) {
+    auto poke = [this](std::uint32_t a, std::uint8_t v) {
         dos.outp(0x323, 0x43);
         dos.outpw(0x324, static_cast<std::uint16_t>(a));
         dos.outp(0x323, 0x44);
         dos.outp(0x325, static_cast<std::uint8_t>(a >> 16));
         dos.outp(0x327, v);
     };
-    auto peek = [](std::uint32_t a) {
+    auto peek = [this](std::uint32_t a) {
         dos.outp(0x323, 0x43);
         dos.outpw(0x324, static_cast<std::uint16_t>(a));
         dos.outp(0x323, 0x44);
@@ -75,7 +77,7 @@ TEST_F(CardPorts, MixControlSwitchesTheOutput) {
     EXPECT_FALSE(card().output_enabled());
 }
 
-TEST(CardBasePort, ADriverTalkingToAnotherPortReachesNothing) {
+TEST_F(CardPorts, ADriverTalkingToAnotherPortReachesNothing) {
     machine().power_on({0x240});
     dos.outp(0x220, 1);
     EXPECT_FALSE(machine().card().output_enabled());
@@ -148,7 +150,8 @@ TEST(CardBurst, ARunOfWritesLeavesTheCardAsSingleWritesDo) {
     };
     for (const auto& [what, writes] : cases) {
         SCOPED_TRACE(what);
-        pc::PortBus bus[2];
+        pc::Cpu cpu[2];
+        pc::PortBus bus[2] = {pc::PortBus(cpu[0]), pc::PortBus(cpu[1])};
         pc::Gf1Card card[2] = {pc::Gf1Card(0x220), pc::Gf1Card(0x220)};
         Neighbour neighbour[2];
         std::vector<std::uint8_t> reads[2];
@@ -199,9 +202,9 @@ TEST(CardBurst, ARunOfWritesLeavesTheCardAsSingleWritesDo) {
     }
 }
 
-TEST(CardMemory, AFreshCardReadsZeroWhereTheLastOneWasWritten) {
-    testing_support::card_io::poke(0, {1, 2, 3});
-    testing_support::card_io::poke(0x7FFFFD, {4, 5, 6});
+TEST_F(CardPorts, AFreshCardReadsZeroWhereTheLastOneWasWritten) {
+    poke(0, {1, 2, 3});
+    poke(0x7FFFFD, {4, 5, 6});
     machine().power_on({0x220});
     for (std::uint32_t a : {0u, 1u, 2u, 0x7FFFFDu, 0x7FFFFEu, 0x7FFFFFu})
         EXPECT_EQ(machine().card().memory(a), 0) << "at " << a;

@@ -12,7 +12,6 @@
 
 namespace {
 
-using namespace testing_support::card_io;
 
 using testing_support::channel_of;
 using testing_support::FreshMachine;
@@ -29,19 +28,20 @@ struct VoiceSetup {
     std::uint8_t pan = 0;
 };
 
-void start_voice(const VoiceSetup& s) {
-    write_address(s.voice, 0x0A, s.begin);
-    write_address(s.voice, 0x02, s.start);
-    write_address(s.voice, 0x04, s.end);
-    write16(s.voice, 0x01, s.fc);
-    write16(s.voice, 0x09, static_cast<std::uint16_t>(s.level << 4));
-    write8(s.voice, 0x0D, 0x03);
-    write8(s.voice, 0x0C, s.pan);
-    write8(s.voice, 0x00, s.mode);
-}
-
-class CardSound : public FreshMachine {
+class CardSound : public FreshMachine, public testing_support::CardIo {
 protected:
+    CardSound() : CardIo(machine()) {}
+    void start_voice(const VoiceSetup& s) {
+        write_address(s.voice, 0x0A, s.begin);
+        write_address(s.voice, 0x02, s.start);
+        write_address(s.voice, 0x04, s.end);
+        write16(s.voice, 0x01, s.fc);
+        write16(s.voice, 0x09, static_cast<std::uint16_t>(s.level << 4));
+        write8(s.voice, 0x0D, 0x03);
+        write8(s.voice, 0x0C, s.pan);
+        write8(s.voice, 0x00, s.mode);
+    }
+
     void SetUp() override {
         FreshMachine::SetUp();
         machine().bus.set_recorder(nullptr);

@@ -8,9 +8,7 @@
 namespace {
 
 int handler_runs = 0;
-void count_handler() {
-    ++handler_runs;
-}
+const pc::InterruptHandler count_handler{[](void*) { ++handler_runs; }, nullptr};
 
 using InterruptObserver = testing_support::FreshMachine;
 
@@ -18,11 +16,11 @@ TEST_F(InterruptObserver, SeesEveryInterruptAfterItsHandlerHoldingTheProcessor) 
     handler_runs = 0;
     int observed = 0;
     bool after_handler = true, held = true;
-    dos.set_vector(0x1C, &count_handler);
+    dos.set_vector(0x1C, count_handler);
     machine().set_interrupt_observer([&] {
         ++observed;
         after_handler &= handler_runs == observed;
-        held &= pc::cpu::held_here();
+        held &= machine().cpu.held_here();
     });
     run_frames(48000); // one second: about 18.2 interrupts at the BIOS rate
     machine().set_interrupt_observer(nullptr);

@@ -11,7 +11,8 @@ TEST(TimerChip, ReloadFromControlWordAndTwoDataBytes) {
         double rate;
     };
     for (Case c : {Case{0xB1, 0x2D, 11697, 102.0075}, Case{0x00, 0x00, 65536, 18.2065}}) {
-        pc::PortBus bus;
+        pc::Cpu cpu;
+        pc::PortBus bus{cpu};
         pc::TimerChip chip;
         chip.attach(bus);
         bus.out8(0x43, 0x36);
@@ -23,7 +24,8 @@ TEST(TimerChip, ReloadFromControlWordAndTwoDataBytes) {
 }
 
 TEST(TimerChip, StartsAtTheBiosRateAndIgnoresOtherCounters) {
-    pc::PortBus bus;
+    pc::Cpu cpu;
+    pc::PortBus bus{cpu};
     pc::TimerChip chip;
     chip.attach(bus);
     EXPECT_EQ(chip.period_clocks(), 65536u);

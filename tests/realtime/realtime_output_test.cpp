@@ -48,15 +48,15 @@ protected:
     // returns the song time that passed meanwhile, scaled to exactly `seconds` of the wall clock.
     double play_for(double seconds) {
         output_->start();
-        auto deadline = Clock::now() + std::chrono::seconds(10);
-        while (song_seconds() < 0.05 && Clock::now() < deadline) {
+        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (song_seconds() < 0.05 && std::chrono::steady_clock::now() < deadline) {
             std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
         double before = song_seconds();
-        auto begun = Clock::now();
+        auto begun = std::chrono::steady_clock::now();
         std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
         double song = song_seconds() - before;
-        double wall = std::chrono::duration<double>(Clock::now() - begun).count();
+        double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
         output_->stop();
         return song / wall * seconds;
     }
@@ -69,7 +69,7 @@ TEST_F(RealtimePlay, ASoundServerPacesTheSongAtTheRealClock) {
     if (!start_server()) GTEST_SKIP() << "no PulseAudio server could be started";
     start_song();
     std::string why;
-    output_ = pc::host::RealtimeOutput::open(48000, &why);
+    output_ = pc::host::RealtimeOutput::open(machine(), 48000, &why);
     ASSERT_TRUE(output_->audible()) << why;
     double song = play_for(5.0);
     // A device pulls a buffer at a time (1024 frames here, 21 ms; a server may ask for a few at
@@ -82,7 +82,7 @@ TEST_F(RealtimePlay, WithoutADeviceTheSongPlaysSilentlyAtTheRealClock) {
     setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
     start_song();
     std::string why;
-    output_ = pc::host::RealtimeOutput::open(48000, &why);
+    output_ = pc::host::RealtimeOutput::open(machine(), 48000, &why);
     EXPECT_FALSE(output_->audible());
     EXPECT_FALSE(why.empty());
     double song = play_for(2.0);
