@@ -25,7 +25,8 @@ function siteSize() {
     }
     const wasm = readFileSync(join(site, 'korvan_engine.wasm'));
     console.log(`site: ${plain} bytes, ${gzipped} gzipped; wasm ${wasm.length} bytes, ` +
-                `${gzipSync(wasm, { level: 9 }).length} gzipped`);
+                `${gzipSync(wasm, { level: 9 }).length} gzipped (${gzipSync(wasm).length} at the ` +
+                'default level, as a server compresses)');
 }
 
 // Processor time (user + system, seconds) of this process's descendants: the browser's processes.
