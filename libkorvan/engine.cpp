@@ -72,6 +72,8 @@ std::size_t Engine::render(float* stereo, std::size_t frames) {
         machine_->run(stereo + 2 * done, n, settings_.rate);
         done += n;
     }
+    // A call that ends on the song's last frame says so at once.
+    if (!ended_ && settings_.loops != 0 && end_->reached()) ended_ = true;
     frames_ += done;
     return done;
 }

@@ -88,19 +88,23 @@ TEST(ScreenTiming, TheClockNeverWaitsAndEveryRowAppearsAtItsTime) {
     constexpr int rows = 60; // fewer than the posts that find room without the program
     std::thread clock([&] {
         for (int r = 1; r <= rows; ++r) {
-            row = r; // the interrupt at r ms ends row r
+            // The interrupt at r ms ends row r; its picture is posted before the program can
+            // learn of the row, as the observer posts it before the processor is free again.
             timing.post(screen_marked(static_cast<std::uint8_t>(r)), std::uint64_t(r) * 1000);
+            row = r;
         }
         finished = true;
     });
-    TextScreen drawn = screen_marked(0);
-    while (!finished) {
+    // The key loop: after every pass it looks for a key, with what it drew of the latest row.
+    auto pass = [&] {
         const int r = row.load();
-        drawn = screen_marked(static_cast<std::uint8_t>(r));
-        timing.program_idle(drawn, std::uint64_t(r) * 1000 + 500);
-    }
+        if (r > 0)
+            timing.program_idle(screen_marked(static_cast<std::uint8_t>(r)),
+                                std::uint64_t(r) * 1000 + 500);
+    };
+    while (!finished) pass();
     clock.join();
-    timing.program_idle(drawn, std::uint64_t(rows) * 1000 + 500);
+    pass();
     for (int r = 1; r <= rows; ++r) {
         auto time_of_row = device.origin + 100ms + std::chrono::milliseconds(r);
         EXPECT_EQ(mark_of(timing.due(time_of_row)), r) << "row " << r << " at its time";
