@@ -302,6 +302,48 @@ describe('playing', () => {
         assert.equal(await page.evaluate(() => window.korvan.audio().framesPlayed), stopped);
     });
 
+    test('a song loaded while one plays has its own sound and screen', async () => {
+        // The worklet's messages reach this page 50 ms late, as on a busy page: those that it sent
+        // about the song before must not be taken for the new song's.
+        const other = await browser.newPage();
+        await other.addInitScript(() => {
+            const Node = window.AudioWorkletNode;
+            window.AudioWorkletNode = class extends Node {
+                constructor(...args) {
+                    super(...args);
+                    let handler = null;
+                    Object.defineProperty(this.port, 'onmessage', { set: (h) => { handler = h; } });
+                    this.port.addEventListener('message', (e) => setTimeout(() => handler(e), 50));
+                    this.port.start();
+                }
+            };
+        });
+        try {
+            await other.goto(server.url);
+            const loadHere = () => other.evaluate(async (d) => {
+                await window.korvan.load(Uint8Array.from(atob(d), (c) => c.charCodeAt(0)));
+            }, song.toString('base64'));
+            await loadHere();
+            await other.evaluate(() => window.korvan.play());
+            await sleep(3000);
+            await loadHere();
+            await sleep(1000);
+            const { audio, lines, playing } = await other.evaluate(() => ({
+                audio: window.korvan.audio(), lines: window.korvan.screenText(), playing: window.korvan.status(),
+            }));
+            assert.ok(audio.firstSoundMs >= 0 && audio.framesPlayed < 1.5 * 48000,
+                `${audio.framesPlayed} frames, first sound at ${audio.firstSoundMs} ms`);
+            // Rendered about 150 ms ahead of what is heard, and shown as it is heard.
+            assert.ok(playing.seconds < audio.framesPlayed / 48000 + 0.5, `rendered ${playing.seconds} s`);
+            const rowsHeard = (audio.framesPlayed / 48000) * (playing.bpm * 2 / 5) / playing.speed;
+            const shown = position(lines);
+            assert.ok(shown && shown.startsWith('0:') && Math.abs(Number(shown.split(':')[1]) - rowsHeard) <= 4,
+                `row ${shown} after ${rowsHeard} rows of sound`);
+        } finally {
+            await other.close();
+        }
+    });
+
     test('the screen equals the terminal\'s at the same position', async (t) => {
         if (spawnSync('tmux', ['-V']).status !== 0) {
             t.skip('tmux is not installed');
