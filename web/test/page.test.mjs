@@ -280,9 +280,16 @@ describe('playing', () => {
         await page.keyboard.press('-');
         await page.keyboard.press('+');
         assert.equal((await page.evaluate(() => window.korvan.status())).masterVolume, 230);
+        // v one order position on, z two back (as the terminal's keys go: from 2 to 0, not 1).
+        const atOrder = (order) => page.waitForFunction(
+            (o) => new RegExp(`Pat/Trk:▌\\[${o} `).test(window.korvan.screenText()[4]), order,
+            { timeout: 3000 });
         await page.keyboard.press('v');
-        await page.waitForFunction(() => /Pat\/Trk:▌\[1 /.test(window.korvan.screenText()[4]),
-            null, { timeout: 3000 });
+        await atOrder(1);
+        await page.keyboard.press('v');
+        await atOrder(2);
+        await page.keyboard.press('z');
+        await atOrder(0);
         await page.keyboard.press('i');
         assert.ok((await page.evaluate(() => window.korvan.screenText()))[22].includes('i N F O'));
         await page.keyboard.press('Shift'); // no key alone
@@ -300,6 +307,17 @@ describe('playing', () => {
         const stopped = await page.evaluate(() => window.korvan.audio().framesPlayed);
         await sleep(300);
         assert.equal(await page.evaluate(() => window.korvan.audio().framesPlayed), stopped);
+        assert.equal(await page.evaluate(() => window.korvan.status()), null);
+
+        // The next key plays the song again from its start, and is no key of the playing screen.
+        await page.keyboard.press('-');
+        await page.waitForFunction((before) => {
+            const played = window.korvan.audio().framesPlayed;
+            return played > 4800 && played < before;
+        }, stopped, { timeout: 3000 });
+        const again = await page.evaluate(() => window.korvan.status());
+        assert.ok(again.seconds < 1 && again.order === 0, `at ${again.order}, ${again.seconds} s`);
+        assert.equal(again.masterVolume, 240);
     });
 
     test('a song loaded while one plays has its own sound and screen', async () => {
@@ -378,7 +396,7 @@ describe('playing', () => {
                 assert.equal(text, terminal.get(at), `the screens at ${at}`);
                 ++compared;
             }
-            assert.ok(compared >= 10, `only ${compared} positions seen in both`);
+            assert.ok(compared >= 10, `only ${compared} positions seen in both: terminal ${[...terminal.keys()]} page ${[...browser.keys()]}`);
 
             // The colours of a cell do not move with the song: where the page and the terminal
             // show the same character, the page shows the colours that the terminal gives it, the
