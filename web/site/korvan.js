@@ -260,6 +260,9 @@
             this.rendered = 0; // frames sent to the worklet
             this.pictures = []; // waiting for their time
             this.report = null; // the worklet's latest: which frame plays at which context time
+            // Counts the worklet's resets; its reports carry the count of the reset they follow,
+            // so that one still on its way about the song before is told apart.
+            this.resets = 0;
             this.onPicture = onPicture;
             this.timer = null;
             this.startedAt = null; // performance.now() of play()
@@ -303,7 +306,7 @@
             this.song = song;
             this.rendered = 0;
             this.report = null;
-            this.node.port.postMessage({ type: 'reset' });
+            this.reset();
             this.pump();
             this.timer = setInterval(() => {
                 this.pump();
@@ -314,9 +317,13 @@
         stop() {
             if (this.timer !== null) clearInterval(this.timer);
             this.timer = null;
-            if (this.node) this.node.port.postMessage({ type: 'reset' });
+            if (this.node) this.reset();
             this.song = null;
             this.pictures = [];
+        }
+
+        reset() {
+            this.node.port.postMessage({ type: 'reset', resets: ++this.resets });
         }
 
         // Renders until the worklet has enough queued.
@@ -333,7 +340,7 @@
         }
 
         heard(report) {
-            if (!this.song) return;
+            if (!this.song || report.resets !== this.resets) return;
             this.framesPlayed = report.played;
             this.silentFrames = report.silent;
             if (report.timed) this.report = report;

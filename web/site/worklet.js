@@ -9,11 +9,13 @@ class KorvanPlayer extends AudioWorkletProcessor {
         this.frame = 0; // the song's frame that plays next
         this.silentFrames = 0; // frames output as silence because the queue was empty
         this.untold = 0;
+        this.resets = 0; // the page's count of the last reset, told back with every report
         this.port.onmessage = (event) => {
             const message = event.data;
             if (message.type === 'chunk') {
                 this.queue.push(message.samples);
             } else if (message.type === 'reset') {
+                this.resets = message.resets;
                 this.queue = [];
                 this.offset = 0;
                 this.frame = 0;
@@ -57,6 +59,7 @@ class KorvanPlayer extends AudioWorkletProcessor {
                 timed: startedAtOnce,
                 played: this.frame,
                 silent: this.silentFrames,
+                resets: this.resets,
             });
         }
         return true;

@@ -280,9 +280,16 @@ describe('playing', () => {
         await page.keyboard.press('-');
         await page.keyboard.press('+');
         assert.equal((await page.evaluate(() => window.korvan.status())).masterVolume, 230);
+        // v one order position on, z two back (as the terminal's keys go: from 2 to 0, not 1).
+        const atOrder = (order) => page.waitForFunction(
+            (o) => new RegExp(`Pat/Trk:▌\\[${o} `).test(window.korvan.screenText()[4]), order,
+            { timeout: 3000 });
         await page.keyboard.press('v');
-        await page.waitForFunction(() => /Pat\/Trk:▌\[1 /.test(window.korvan.screenText()[4]),
-            null, { timeout: 3000 });
+        await atOrder(1);
+        await page.keyboard.press('v');
+        await atOrder(2);
+        await page.keyboard.press('z');
+        await atOrder(0);
         await page.keyboard.press('i');
         assert.ok((await page.evaluate(() => window.korvan.screenText()))[22].includes('i N F O'));
         await page.keyboard.press('Shift'); // no key alone
@@ -300,6 +307,59 @@ describe('playing', () => {
         const stopped = await page.evaluate(() => window.korvan.audio().framesPlayed);
         await sleep(300);
         assert.equal(await page.evaluate(() => window.korvan.audio().framesPlayed), stopped);
+        assert.equal(await page.evaluate(() => window.korvan.status()), null);
+
+        // The next key plays the song again from its start, and is no key of the playing screen.
+        await page.keyboard.press('-');
+        await page.waitForFunction((before) => {
+            const played = window.korvan.audio().framesPlayed;
+            return played > 4800 && played < before;
+        }, stopped, { timeout: 3000 });
+        const again = await page.evaluate(() => window.korvan.status());
+        assert.ok(again.seconds < 1 && again.order === 0, `at ${again.order}, ${again.seconds} s`);
+        assert.equal(again.masterVolume, 240);
+    });
+
+    test('a song loaded while one plays has its own sound and screen', async () => {
+        // The worklet's messages reach this page 50 ms late, as on a busy page: those that it sent
+        // about the song before must not be taken for the new song's.
+        const other = await browser.newPage();
+        await other.addInitScript(() => {
+            const Node = window.AudioWorkletNode;
+            window.AudioWorkletNode = class extends Node {
+                constructor(...args) {
+                    super(...args);
+                    let handler = null;
+                    Object.defineProperty(this.port, 'onmessage', { set: (h) => { handler = h; } });
+                    this.port.addEventListener('message', (e) => setTimeout(() => handler(e), 50));
+                    this.port.start();
+                }
+            };
+        });
+        try {
+            await other.goto(server.url);
+            const loadHere = () => other.evaluate(async (d) => {
+                await window.korvan.load(Uint8Array.from(atob(d), (c) => c.charCodeAt(0)));
+            }, song.toString('base64'));
+            await loadHere();
+            await other.evaluate(() => window.korvan.play());
+            await sleep(3000);
+            await loadHere();
+            await sleep(1000);
+            const { audio, lines, playing } = await other.evaluate(() => ({
+                audio: window.korvan.audio(), lines: window.korvan.screenText(), playing: window.korvan.status(),
+            }));
+            assert.ok(audio.firstSoundMs >= 0 && audio.framesPlayed < 1.5 * 48000,
+                `${audio.framesPlayed} frames, first sound at ${audio.firstSoundMs} ms`);
+            // Rendered about 150 ms ahead of what is heard, and shown as it is heard.
+            assert.ok(playing.seconds < audio.framesPlayed / 48000 + 0.5, `rendered ${playing.seconds} s`);
+            const rowsHeard = (audio.framesPlayed / 48000) * (playing.bpm * 2 / 5) / playing.speed;
+            const shown = position(lines);
+            assert.ok(shown && shown.startsWith('0:') && Math.abs(Number(shown.split(':')[1]) - rowsHeard) <= 4,
+                `row ${shown} after ${rowsHeard} rows of sound`);
+        } finally {
+            await other.close();
+        }
     });
 
     test('the screen equals the terminal\'s at the same position', async (t) => {
@@ -336,7 +396,7 @@ describe('playing', () => {
                 assert.equal(text, terminal.get(at), `the screens at ${at}`);
                 ++compared;
             }
-            assert.ok(compared >= 10, `only ${compared} positions seen in both`);
+            assert.ok(compared >= 10, `only ${compared} positions seen in both: terminal ${[...terminal.keys()]} page ${[...browser.keys()]}`);
 
             // The colours of a cell do not move with the song: where the page and the terminal
             // show the same character, the page shows the colours that the terminal gives it, the
