@@ -127,15 +127,13 @@ void korvan_close(korvan_handle* k) {
 }
 
 long korvan_render(korvan_handle* k, int16_t* stereo, long frames) {
-    return render(k, stereo, frames, [](const float* in, int16_t* to, std::size_t n) {
-        pc::to_pcm16(in, to, n);
-    });
+    return render(k, stereo, frames,
+                  [](const float* in, int16_t* to, std::size_t n) { pc::to_pcm16(in, to, n); });
 }
 
 long korvan_render_float(korvan_handle* k, float* stereo, long frames) {
-    return render(k, stereo, frames, [](const float* in, float* to, std::size_t n) {
-        std::copy(in, in + n, to);
-    });
+    return render(k, stereo, frames,
+                  [](const float* in, float* to, std::size_t n) { std::copy(in, in + n, to); });
 }
 
 int korvan_set_loops(korvan_handle* k, unsigned loops) {
@@ -201,7 +199,12 @@ int korvan_status(const korvan_handle* k, struct korvan_status* out) {
 int korvan_song_info(const korvan_handle* k, struct korvan_song_info* out) {
     if (!k || !out) return KORVAN_EINVAL;
     const korvan::Player& player = k->engine.player();
-    const korvan::info::SongReport r = korvan::info::report_loaded_song(player.song_data());
+    korvan::info::SongReport r;
+    try {
+        r = korvan::info::report_loaded_song(player.song_data());
+    } catch (const std::bad_alloc&) {
+        return KORVAN_ENOMEM;
+    }
     *out = {};
     std::snprintf(out->title, sizeof out->title, "%s", r.title.c_str());
     std::snprintf(out->tracker, sizeof out->tracker, "%s", r.tracker.c_str());
@@ -222,12 +225,21 @@ int korvan_song_info(const korvan_handle* k, struct korvan_song_info* out) {
 
 long korvan_info_text(const korvan_handle* k, char* text, size_t size) {
     if (!k || (!text && size > 0)) return KORVAN_EINVAL;
-    korvan::info::SongReport report =
-        korvan::info::report_loaded_song(k->engine.player().song_data());
-    report.module = k->module;
     std::string all;
-    for (const std::string& line : korvan::info::report_lines(report)) all += line + "\n";
-    if (all.size() < size) std::memcpy(text, all.c_str(), all.size() + 1);
+    try {
+        korvan::info::SongReport report =
+            korvan::info::report_loaded_song(k->engine.player().song_data());
+        report.module = k->module;
+        for (const std::string& line : korvan::info::report_lines(report)) all += line + "\n";
+    } catch (const std::bad_alloc&) {
+        return KORVAN_ENOMEM;
+    }
+    // As snprintf: what fits, always terminated, so that a short buffer still holds a string.
+    if (size > 0) {
+        const std::size_t n = std::min(all.size(), size - 1);
+        std::memcpy(text, all.data(), n);
+        text[n] = '\0';
+    }
     return static_cast<long>(all.size());
 }
 

@@ -52,9 +52,9 @@ typedef struct korvan korvan;
 #define KORVAN_ENOMEM_INSTRUMENTS (-4) /* out of memory for instrument data (ERROR 003) */
 #define KORVAN_ENOMEM_SAMPLES (-5)  /* out of memory for sample data (ERROR 004) */
 #define KORVAN_ENOTXM (-6)          /* the data does not begin as an XM module (ERROR 005) */
-#define KORVAN_ENOMEM (-7)          /* no memory for the handle itself */
+#define KORVAN_ENOMEM (-7)          /* no memory for the handle itself, or for a report */
 #define KORVAN_ERANGE (-8)          /* an order position past the song's order list */
-#define KORVAN_ESPACE (-9)          /* a text buffer too small; see korvan_info_text */
+#define KORVAN_ESPACE (-9)          /* reserved: korvan_info_text measures instead */
 
 /* Output rates accepted by the open functions, in frames per second. */
 #define KORVAN_MIN_RATE 8000u
@@ -92,8 +92,9 @@ KORVAN_API void korvan_close(korvan *k);
  * null handle or buffer or `frames` below 1. */
 KORVAN_API long korvan_render(korvan *k, int16_t *stereo, long frames);
 
-/* As korvan_render, with samples as floats, full scale at -1.0 and 1.0 (the 16-bit output is this
- * output rounded and limited). */
+/* As korvan_render, with samples as floats, full scale at -1.0 and 1.0. The 16-bit output is this
+ * output times 2^31, rounded to the nearest 32-bit value and limited to that range, of which the
+ * top 16 bits are kept, as the program's WAV files hold it. */
 KORVAN_API long korvan_render_float(korvan *k, float *stereo, long frames);
 
 /* How many times through the song korvan_render plays before it ends (as --loops N does), 1 when
@@ -138,11 +139,13 @@ struct korvan_channel_status {
     int pan;        /* 0 (left) to 255 (right), 128 the centre */
 };
 
-/* Where the song stands: what the listener hears at the end of the last frame rendered. */
+/* Where the song stands at the end of the last frame rendered, as the player's playing screen
+ * shows it: the record changes when the replay reads a row, which then sounds. */
 struct korvan_status {
-    int order;    /* order position, 0 the first */
+    int order;    /* order position, 0 the first; the next one already while a pattern's last row
+                     plays (with `row` 0) */
     int pattern;  /* the pattern at that position */
-    int row;      /* the row of that pattern */
+    int row;      /* one past the row of that pattern last read: 1 while its first row plays */
     int speed;    /* ticks per row */
     int bpm;      /* beats per minute */
     int channels; /* channels in the song: the entries of `channel` that mean something */
@@ -164,8 +167,9 @@ KORVAN_API int korvan_status(const korvan *k, struct korvan_status *out);
 #pragma GCC diagnostic pop
 #endif
 
-/* What the song is. Texts are as the file stores them, cut at the first zero byte, with trailing
- * spaces removed, in code page 437 (for the characters below 128 that is ASCII). */
+/* What the song is. Texts are as the file stores them, cut at the first zero byte and after 19
+ * characters (the player keeps the last of the file's 20 for the zero), with trailing spaces
+ * removed, in code page 437 (for the characters below 128 that is ASCII). */
 struct korvan_song_info {
     char title[21];
     char tracker[21];
@@ -183,7 +187,8 @@ struct korvan_song_info {
     int damaged;         /* 1 when the file ended early and plays as far as it goes */
 };
 
-/* Fills *out with what the song is. KORVAN_EINVAL for a null pointer. */
+/* Fills *out with what the song is. KORVAN_EINVAL for a null pointer, KORVAN_ENOMEM when there is
+ * no memory to work it out. */
 /* In C++ a function named as a struct hides its constructor; that is meant here. */
 #if defined(__cplusplus) && defined(__GNUC__)
 #pragma GCC diagnostic push
@@ -194,10 +199,14 @@ KORVAN_API int korvan_song_info(const korvan *k, struct korvan_song_info *out);
 #pragma GCC diagnostic pop
 #endif
 
-/* The report that `korvan SONG --info` prints, as UTF-8 lines each ending in '\n', into `text`
- * (`size` bytes, terminated by a zero byte) when it fits. Returns the length of the report
- * without the terminating zero whether or not it fitted, so that a call with size 0 (and `text`
- * null) measures it; KORVAN_EINVAL for a null handle, or a null `text` with `size` above 0. */
+/* The report that `korvan SONG --info` prints, as lines each ending in '\n', into `text` (`size`
+ * bytes) as snprintf does: as much as fits before a terminating zero byte, which is written
+ * whenever `size` is above 0. Returns the length of the whole report without the terminating
+ * zero, so that a call with size 0 (and `text` null) measures it and a result of `size` or more
+ * says the report was cut. The report is ASCII but for the title and tracker name, which are the
+ * file's own bytes, and the module's name in its hint to --full: the path given to
+ * korvan_open_file, or SONG.XM for a song opened from memory. KORVAN_EINVAL for a null handle, or
+ * a null `text` with `size` above 0; KORVAN_ENOMEM when there is no memory for the report. */
 KORVAN_API long korvan_info_text(const korvan *k, char *text, size_t size);
 
 #ifdef __cplusplus
