@@ -13,7 +13,10 @@ void FullReplay::first_tick_volume_column(FullChannel& ch) {
     case fx::vol::fine_up: set_volume(ch, ch.volume + p); break;
     case fx::vol::vibrato_speed: ch.vibrato_speed = static_cast<std::uint8_t>(p << 2); break;
     case fx::vol::vibrato:
+        // The column's vibrato is heard on the row's first tick too, where it stands (kept as
+        // the tracker has it).
         if (p != 0) ch.vibrato_depth = static_cast<std::uint8_t>(p);
+        vibrato_pitch(ch);
         break;
     case fx::vol::set_panning: ch.pan = static_cast<std::int16_t>(fx::vol::panning_of(v)); break;
     default:

@@ -129,6 +129,8 @@ private:
     void volume_slide(FullChannel& ch);
     void tone_portamento(FullChannel& ch);
     void vibrato(FullChannel& ch);
+    // Vibrato's pitch where its waveform stands, without moving on.
+    void vibrato_pitch(FullChannel& ch);
     void tremolo(FullChannel& ch);
     void arpeggio(FullChannel& ch);
     void tremor(FullChannel& ch);

@@ -39,9 +39,13 @@ int wave_value(int shape, std::uint8_t position) {
 }
 } // namespace
 
-void FullReplay::vibrato(FullChannel& ch) {
+void FullReplay::vibrato_pitch(FullChannel& ch) {
     int v = (wave_value(ch.wave_control, ch.vibrato_position) * ch.vibrato_depth) >> 5;
     ch.out_period = ch.vibrato_position >= 128 ? ch.period - v : ch.period + v;
+}
+
+void FullReplay::vibrato(FullChannel& ch) {
+    vibrato_pitch(ch);
     ch.vibrato_position = static_cast<std::uint8_t>(ch.vibrato_position + ch.vibrato_speed);
 }
 

@@ -133,16 +133,18 @@ void FullReplay::key_off(FullChannel& ch) {
 }
 
 void FullReplay::take_cell(FullChannel& ch, const Cell& cell) {
-    ch.volume_column = cell.volume;
-    // The pitch that arpeggio or vibrato left comes back when the effect stops.
-    auto vibrates = [](std::uint8_t e) {
-        return e == fx::vibrato || e == fx::vibrato_volume_slide;
+    // The pitch that arpeggio or vibrato left comes back when the effect stops: the vibrato of the
+    // effect column or of the volume column, unless one of them goes on.
+    auto vibrates = [](std::uint8_t effect, std::uint8_t volume_column) {
+        return effect == fx::vibrato || effect == fx::vibrato_volume_slide ||
+               (volume_column >> 4) == fx::vol::vibrato;
     };
     if (ch.effect == fx::arpeggio && ch.param != 0) {
         ch.out_period = ch.period;
-    } else if (vibrates(ch.effect) && !vibrates(cell.effect)) {
+    } else if (vibrates(ch.effect, ch.volume_column) && !vibrates(cell.effect, cell.volume)) {
         ch.out_period = ch.period;
     }
+    ch.volume_column = cell.volume;
     // So does the volume that tremolo left.
     if (ch.effect == fx::tremolo && cell.effect != fx::tremolo) {
         ch.out_volume = ch.volume;

@@ -143,6 +143,21 @@ TEST_F(FullPitch, VibratoEndsWithItsRow) {
     EXPECT_EQ(channel(0).out_period, 4608);
 }
 
+// The volume column's vibrato is heard from its row's first tick, where its waveform stands, and
+// moves on from the second; the note's own pitch comes back on the first tick without it.
+TEST_F(FullPitch, VolumeColumnVibratoFromTheFirstTickAndBackAfter) {
+    // A4: speed 16; B8 and B0: vibrato at depth 8, then at the depth kept.
+    load(full_song({{{C4, 1, 0xA4}}, {{0, 0, 0xB8}}, {{0, 0, 0xB0}}, {}}));
+    rows(1);
+    const std::int32_t expected[] = {4608, 4608, 4632, 4653, 4666, 4671,  // phases 0 to 80
+                                     4666, 4666, 4653, 4632, 4608, 4584,  // 80 again, on to 144
+                                     4608};
+    for (std::int32_t period : expected) {
+        tick();
+        EXPECT_EQ(channel(0).out_period, period);
+    }
+}
+
 // With 18 ticks a row the counter starts above the 16 entries of the arpeggio order and reads on
 // into the vibrato table: 17 gives the third note, 16 none, then the order as usual.
 TEST_F(FullPitch, ArpeggioBeyondSixteenTicks) {
