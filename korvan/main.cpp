@@ -122,9 +122,9 @@ public:
         auto now = std::chrono::steady_clock::now();
         if (now - last_ < std::chrono::milliseconds(100)) return;
         last_ = now;
-        double fraction = limit_ ? seconds / *limit_
-                                 : (player_.status.order + 1.0) /
-                                       std::max<int>(1, player_.xmh.song_length);
+        double fraction =
+            limit_ ? seconds / *limit_
+                   : (player_.status.order + 1.0) / std::max<int>(1, player_.xmh.song_length);
         int filled = static_cast<int>(std::clamp(fraction, 0.0, 1.0) * width);
         std::fprintf(stderr, "\r[%s%s] %s ", std::string(filled, '#').c_str(),
                      std::string(width - filled, '.').c_str(),

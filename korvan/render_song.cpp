@@ -13,9 +13,7 @@ bool render_song(Engine& engine, const SongRender& job, double* seconds_rendered
     options.rate = job.rate;
     options.progress = job.progress;
     options.stop = job.stop;
-    options.pull = [&engine](float* out, std::size_t frames) {
-        return engine.render(out, frames);
-    };
+    options.pull = [&engine](float* out, std::size_t frames) { return engine.render(out, frames); };
     if (job.seconds > 0.0) {
         options.max_seconds = job.seconds;
         options.ends = false;

@@ -19,8 +19,8 @@ class Engine {
 public:
     struct Settings {
         unsigned rate = 48000;
-        bool full = false;       // the complete replay
-        unsigned loops = 1;      // times through the song before render ends; 0 for ever
+        bool full = false;  // the complete replay
+        unsigned loops = 1; // times through the song before render ends; 0 for ever
         std::uint16_t card_base = 0x220;
         const char* ultrasnd = nullptr; // the ULTRASND the player finds, if any
         // Where the player's console lines go (its numbered errors); nullptr: nowhere.

@@ -147,7 +147,7 @@ void Gf1Driver::UltraSetFrequency(std::int32_t voice, dword speed_hz) {
 
 // is_16 does not change the addresses: the card reads 16-bit voices at byte addresses.
 std::uint8_t Gf1Driver::UltraPrimeVoice(std::int32_t voice, dword begin, dword start, dword end,
-                             std::uint8_t mode, word vol, word /*is_16*/) {
+                                        std::uint8_t mode, word vol, word /*is_16*/) {
     mode = order_loop(start, end, mode);
     dos.disable_interrupts();
     select_card_voice(voice);
@@ -161,7 +161,7 @@ std::uint8_t Gf1Driver::UltraPrimeVoice(std::int32_t voice, dword begin, dword s
 }
 
 std::uint8_t Gf1Driver::UltraRestartVoice(std::int32_t voice, dword begin, dword start, dword end,
-                               std::uint8_t mode, word vol, word /*is_16*/) {
+                                          std::uint8_t mode, word vol, word /*is_16*/) {
     mode = order_loop(start, end, mode);
     dos.disable_interrupts();
     select_card_voice(voice);

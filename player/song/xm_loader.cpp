@@ -85,7 +85,7 @@ void XmLoader::skip_bytes(std::uint64_t n) {
 // still holds, so that a corrupt length cannot claim the machine's memory. Returns the bytes read
 // into it in `got`; it is at least `at_least` bytes long (plus the slack) whatever the file holds.
 std::uint8_t* XmLoader::read_block(std::uint64_t stated, std::size_t at_least, int error,
-                         std::uint64_t& got) {
+                                   std::uint64_t& got) {
     std::uint64_t wanted = within_file(stated);
     std::uint8_t* buffer =
         song_alloc(static_cast<std::size_t>(std::max<std::uint64_t>(wanted, at_least)) + slack);
@@ -96,8 +96,7 @@ std::uint8_t* XmLoader::read_block(std::uint64_t stated, std::size_t at_least, i
 
 // The file's first bytes, before anything else is read: a file that is no XM module is refused.
 void XmLoader::check_signature() {
-    if (file_size < xm_signature_length ||
-        !is_xm_signature(reinterpret_cast<const char*>(file)))
+    if (file_size < xm_signature_length || !is_xm_signature(reinterpret_cast<const char*>(file)))
         korerror(5);
 }
 

@@ -70,7 +70,8 @@ protected:
             while (done < frames) {
                 if (interrupts >= 0 && machine().interrupts_run() >= std::uint64_t(interrupts))
                     break;
-                const std::size_t n = std::min(frames - done, machine().frames_to_next_interrupt(rate));
+                const std::size_t n =
+                    std::min(frames - done, machine().frames_to_next_interrupt(rate));
                 machine().run(out + 2 * done, n, rate);
                 done += n;
             }
@@ -157,7 +158,7 @@ TEST_F(HostOutput, TheTraceListsTheCardsPortAccessesWithTheirTime) {
     ASSERT_TRUE(trace) << error;
     machine().bus.set_recorder(trace.get());
     dos.outp(0x322, 3);
-    run_frames(48000);     // one second
+    run_frames(48000);    // one second
     dos.outp(0x43, 0x36); // the timer chip: not the card's
     dos.outpw(0x324, 0xABCD);
     dos.inp(0x327);

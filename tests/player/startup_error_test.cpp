@@ -29,60 +29,60 @@ protected:
     // Whether every cell holds `image`'s cell, but those of the status field and of the rows from
     // `first_skipped` up to the cursor, which the console wrote.
     bool screen_shows(const std::uint8_t* image, int first_skipped) {
-    const std::uint8_t* cells = dos.video_memory();
-    const int after_skipped = first_skipped < 0 ? -1 : dos.bios_cursor_row();
-    for (int y = 0; y < 25; ++y) {
-        for (int x = 0; (y < first_skipped || y >= after_skipped) && x < 80; ++x) {
-            int at = y * 160 + x * 2;
-            if (in_status_field(x, y)) continue;
-            if (cells[at] != image[at] || cells[at + 1] != image[at + 1]) return false;
+        const std::uint8_t* cells = dos.video_memory();
+        const int after_skipped = first_skipped < 0 ? -1 : dos.bios_cursor_row();
+        for (int y = 0; y < 25; ++y) {
+            for (int x = 0; (y < first_skipped || y >= after_skipped) && x < 80; ++x) {
+                int at = y * 160 + x * 2;
+                if (in_status_field(x, y)) continue;
+                if (cells[at] != image[at] || cells[at + 1] != image[at + 1]) return false;
+            }
         }
-    }
-    return true;
+        return true;
     }
 
     // The row that begins with the message of error `number`, or -1.
     int message_row(int number) {
-    char text[32];
-    std::snprintf(text, sizeof text, "[\xFEkorvan\xFE] ERROR %03d", number);
-    for (int y = 0; y < 25; ++y)
-        if (text_at(0, y, static_cast<int>(std::strlen(text))) == text) return y;
-    return -1;
+        char text[32];
+        std::snprintf(text, sizeof text, "[\xFEkorvan\xFE] ERROR %03d", number);
+        for (int y = 0; y < 25; ++y)
+            if (text_at(0, y, static_cast<int>(std::strlen(text))) == text) return y;
+        return -1;
     }
 
     // One line that says what the machine holds after error `number`.
     std::string describe_state(std::int32_t number) {
-    bool timer_written = false, card_written = false;
-    for (const pc::PortAccess& a : log()) {
-        timer_written = timer_written || (a.port >= 0x40 && a.port <= 0x43);
-        card_written = card_written || a.port >= 0x220;
-    }
-    const int row = message_row(number);
-    const pc::TextScreen blank;
-    std::string screen = screen_shows(KORMAIN.data(), row)   ? "playing screen"
-                         : screen_shows(blank.memory(), row) ? "screen as started"
-                                                             : "another screen";
-    std::string status = text_at(status_column, status_row, status_length);
-    std::string status_as_drawn;
-    for (int x = status_column; x < status_column + status_length; ++x)
-        status_as_drawn += static_cast<char>(KORMAIN[status_row * 160 + x * 2]);
-    if (status == status_as_drawn) {
-        status = "as drawn";
-    } else if (status == std::string(status_length, ' ')) {
-        status = "blank";
-    } else {
-        status.erase(status.find_last_not_of(' ') + 1);
-        status = "'" + status + "'";
-    }
-    std::string line =
-        "error " + std::to_string(number) + ", vector " +
-        (dos.get_vector(0x1C) == pc::bios_user_tick ? "kept" : "changed") + ", timer " +
-        (!timer_written && machine().timer.reload() == 0 ? "kept" : "programmed") + ", " +
-        (!card_written                           ? "card untouched"
-         : machine().card().output_enabled() ? "output on"
+        bool timer_written = false, card_written = false;
+        for (const pc::PortAccess& a : log()) {
+            timer_written = timer_written || (a.port >= 0x40 && a.port <= 0x43);
+            card_written = card_written || a.port >= 0x220;
+        }
+        const int row = message_row(number);
+        const pc::TextScreen blank;
+        std::string screen = screen_shows(KORMAIN.data(), row)   ? "playing screen"
+                             : screen_shows(blank.memory(), row) ? "screen as started"
+                                                                 : "another screen";
+        std::string status = text_at(status_column, status_row, status_length);
+        std::string status_as_drawn;
+        for (int x = status_column; x < status_column + status_length; ++x)
+            status_as_drawn += static_cast<char>(KORMAIN[status_row * 160 + x * 2]);
+        if (status == status_as_drawn) {
+            status = "as drawn";
+        } else if (status == std::string(status_length, ' ')) {
+            status = "blank";
+        } else {
+            status.erase(status.find_last_not_of(' ') + 1);
+            status = "'" + status + "'";
+        }
+        std::string line =
+            "error " + std::to_string(number) + ", vector " +
+            (dos.get_vector(0x1C) == pc::bios_user_tick ? "kept" : "changed") + ", timer " +
+            (!timer_written && machine().timer.reload() == 0 ? "kept" : "programmed") + ", " +
+            (!card_written                       ? "card untouched"
+             : machine().card().output_enabled() ? "output on"
                                                  : "output off") +
-        ", " + screen + ", status " + status + ", message on row " + std::to_string(row) + "\n";
-    return line;
+            ", " + screen + ", status " + status + ", message on row " + std::to_string(row) + "\n";
+        return line;
     }
 
     // The program's start-up on a terminal's screen, ended by the error.

@@ -144,7 +144,8 @@ TEST_F(StatusScreen, AVolumeAboveRangeIsReportedAndWaitsForAKey) {
     machine().keyboard.type('b');
     update();
     EXPECT_EQ(cells(*this, 10, 48, 18), "Problems in Channel 3, Pattern 7 Row 12");
-    EXPECT_EQ(cells(*this, 42, 70, 6), std::string(28, '#') + ".") << "its bar is limited to its area";
+    EXPECT_EQ(cells(*this, 42, 70, 6), std::string(28, '#') + ".")
+        << "its bar is limited to its area";
     EXPECT_EQ(dos.getch(), 'b') << "the report takes exactly one key";
 }
 

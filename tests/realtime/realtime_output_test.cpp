@@ -56,7 +56,8 @@ protected:
         auto begun = std::chrono::steady_clock::now();
         std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
         double song = song_seconds() - before;
-        double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
+        double wall =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
         output_->stop();
         return song / wall * seconds;
     }

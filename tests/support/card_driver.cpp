@@ -1,6 +1,5 @@
 #include "support/card_driver.h"
 
-
 namespace testing_support {
 
 void CardDriver::SetUp() {

@@ -1,6 +1,5 @@
 #include "support/full_replay.h"
 
-
 namespace testing_support {
 
 void FullReplaySong::TearDown() {

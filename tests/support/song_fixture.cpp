@@ -50,5 +50,4 @@ std::vector<std::uint8_t> sample_bytes(const std::vector<int>& values, bool is_1
     return out;
 }
 
-
 } // namespace testing_support
