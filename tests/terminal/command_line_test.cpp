@@ -285,4 +285,24 @@ TEST_F(CommandLine, InfoReportsWithoutPlaying) {
     EXPECT_EQ(missing.out, "[■korvan■] ERROR 001 : Module not found \n");
 }
 
+// A song named as a pipe, standard input or a FIFO is read as from a file: once, start to end.
+TEST_F(CommandLine, ASongFromAPipeIsReadAsAFileIs) {
+    Result from_file = korvan("song.xm --info");
+    Result piped = shell("cat song.xm | ULTRASND=220 '" BIN_DIR
+                         "/korvan' /dev/stdin --info >out.txt 2>err.txt");
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    EXPECT_EQ(piped.err, "") << "not damaged";
+    auto without_last_line = [](const std::string& text) {
+        return text.substr(0, text.rfind('\n', text.size() - 2));
+    };
+    EXPECT_EQ(without_last_line(piped.out), without_last_line(from_file.out));
+
+    ASSERT_EQ(korvan("song.xm --render file.wav --seconds 2").status, 0);
+    ASSERT_EQ(mkfifo((directory_ / "song.fifo").c_str(), 0600), 0);
+    Result fifo = shell("{ cat song.xm >song.fifo & } ; ULTRASND=220 '" BIN_DIR
+                        "/korvan' song.fifo --render fifo.wav --seconds 2 >out.txt 2>err.txt");
+    EXPECT_EQ(fifo.status, 0) << fifo.err;
+    EXPECT_TRUE(bytes("fifo.wav") == bytes("file.wav"));
+}
+
 } // namespace
