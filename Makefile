@@ -52,10 +52,12 @@ build-tsan/build.ninja:
 	cmake -S . -B build-tsan $(CMAKE_FLAGS) -DCMAKE_BUILD_TYPE=Debug -DSANITIZE=thread \
 	    -DBUILD_EXTRAS=OFF
 
-# Only the test programs whose code the timer interrupt shares with the foreground.
+# Only the test programs whose code the timer interrupt shares with the foreground, and the
+# library's, whose songs play on threads side by side.
 test-tsan: deps build-tsan/build.ninja
-	cmake --build build-tsan -j $(JOBS) --target pc_tests player_tests host_tests korvan_tests
-	cd build-tsan && ctest -j $(JOBS) --output-on-failure -L '^(pc|player|host|korvan)$$'
+	cmake --build build-tsan -j $(JOBS) --target pc_tests player_tests host_tests korvan_tests \
+	    library_tests
+	cd build-tsan && ctest -j $(JOBS) --output-on-failure -L '^(pc|player|host|korvan|library)$$'
 
 # The two programs, their manual pages, the README and the shell completion under PREFIX
 # (/usr/local; PREFIX=$$HOME/.local needs no root). DESTDIR is honoured.

@@ -78,15 +78,26 @@ TEST_F(Songs, EachLoopAddsTheTimeFromWhereTheSongGoesBack) {
     EXPECT_NEAR(frames(tune_with_jump(), 3) - frames(tune_with_jump(), 2), jump_time, interrupt);
 }
 
+// Frames asked for a few at a time and many at a time, in turns, across both the library's own
+// blocks of 1024 and the interrupts.
 TEST_F(Songs, HowTheFramesAreAskedForChangesNothing) {
+    const long sizes[] = {1, 2, 3, 7, 1000, 1023, 1024, 1025, 4097, 48000};
     for (unsigned flags : {0u, KORVAN_FULL}) {
+        SCOPED_TRACE("flags " + std::to_string(flags));
         Handle whole = open_file(demo_path(), flags);
         const std::vector<std::int16_t> expected = render_all(whole.get(), 1 << 20);
-        for (long chunk : {1L, 7L, 1000L, 1024L, 1025L, 48000L}) {
-            SCOPED_TRACE("flags " + std::to_string(flags) + " chunk " + std::to_string(chunk));
-            Handle k = open_file(demo_path(), flags);
-            EXPECT_TRUE(render_all(k.get(), chunk) == expected);
+        Handle k = open_file(demo_path(), flags);
+        std::vector<std::int16_t> got, block(2 * 48000);
+        for (std::size_t call = 0;; ++call) {
+            const long want = sizes[call % std::size(sizes)];
+            const long n = korvan_render(k.get(), block.data(), want);
+            ASSERT_GE(n, 0);
+            got.insert(got.end(), block.begin(), block.begin() + 2 * n);
+            if (n < want) break;
         }
+        EXPECT_TRUE(got == expected);
+        Handle odd = open_file(demo_path(), flags);
+        EXPECT_TRUE(render_all(odd.get(), 333) == expected);
     }
 }
 
