@@ -51,7 +51,10 @@ public:
         machine_.screen.set_mode(mode);
     }
     std::uint8_t bios_get_mode() const { return machine_.screen.mode(); }
-    void bios_set_cursor(int row, int column) const { machine_.screen.set_cursor(row, column); }
+    void bios_set_cursor(int row, int column) const {
+        pc::Cpu::Hold hold(machine_.cpu);
+        machine_.screen.set_cursor(row, column);
+    }
     int bios_cursor_row() const { return machine_.screen.cursor_row(); }
     int bios_cursor_column() const { return machine_.screen.cursor_column(); }
 
