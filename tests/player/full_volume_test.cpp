@@ -154,7 +154,7 @@ TEST_F(FullVolume, EnvelopesAndFadeout) {
     using xm::env_loop;
     using xm::env_on;
     using xm::env_sustain;
-    const EnvelopeCase cases[] = {
+    const std::vector<EnvelopeCase> cases = {
         {"a falling line, its points hit exactly",
          {{{0, 64}, {4, 0}}, 0, 0, 0, env_on},
          0,
