@@ -59,19 +59,22 @@ test-tsan: deps build-tsan/build.ninja
 	    library_tests
 	cd build-tsan && ctest -j $(JOBS) --output-on-failure -L '^(pc|player|host|korvan|library)$$'
 
-# The two programs, their manual pages, the README and the shell completion under PREFIX
-# (/usr/local; PREFIX=$$HOME/.local needs no root). DESTDIR is honoured.
+# The two programs, their manual pages, the README and the shell completion, and libkorvan
+# (shared and static, the header, korvan.pc and the CMake package) under PREFIX (/usr/local;
+# PREFIX=$$HOME/.local needs no root). DESTDIR is honoured.
+INSTALLED_TARGETS := korvan brix korvan_shared korvan_static
+
 install:
 	@tools/install-deps.sh run
 	@$(MAKE) --no-print-directory build/build.ninja
-	cmake --build build -j $(JOBS) --target korvan brix
+	cmake --build build -j $(JOBS) --target $(INSTALLED_TARGETS)
 	cmake --install build --prefix "$(PREFIX)"
 
 # A Debian package of the same files under /usr, in build/.
 deb:
 	@tools/install-deps.sh deb
 	@$(MAKE) --no-print-directory build/build.ninja
-	cmake --build build -j $(JOBS) --target korvan brix
+	cmake --build build -j $(JOBS) --target $(INSTALLED_TARGETS)
 	cd build && cpack -G DEB
 
 build-release/build.ninja:

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs korvan and brix into a scratch root the way `make install` does, runs the installed
 # programs, renders both manual pages with man, completes a command line with the installed bash
-# completion, and builds the Debian package and reads its dependencies.
+# completion, builds the library's example against the installed library with pkg-config and with
+# CMake's find_package, and builds the Debian package and reads its dependencies and files.
 # Usage: install_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 
@@ -40,6 +41,56 @@ grep -q "rendered 0:01.0 of song time to demo.wav" out.txt || fail "korvan said:
 } >pic.tga
 "$root/bin/brix" pic.tga >brix.txt || fail "brix: $(cat brix.txt)"
 [[ $(stat -c %s pic.RAW) -eq 2 && $(stat -c %s pic.PAL) -eq 768 ]] || fail "brix's files"
+
+# libkorvan: the shared library with its soname links, the static one, the header, and what
+# pkg-config and CMake read; then the example that renders a WAV file, built against the installed
+# tree four ways, writes what the installed korvan writes.
+for f in include/korvan/korvan.h lib/libkorvan.a lib/pkgconfig/korvan.pc \
+    lib/cmake/korvan/korvanConfig.cmake lib/cmake/korvan/korvanConfigVersion.cmake; do
+    [[ -f "$root/$f" ]] || fail "$f was not installed"
+done
+[[ $(readlink "$root/lib/libkorvan.so") == libkorvan.so.1 &&
+    $(readlink "$root/lib/libkorvan.so.1") == libkorvan.so.1.0.0 ]] || fail "the soname links"
+export PKG_CONFIG_PATH="$root/lib/pkgconfig"
+[[ $(pkg-config --modversion korvan) == 1.0.0 ]] || fail "pkg-config: $(pkg-config --modversion korvan)"
+grep -qx "License: MIT" "$root/lib/pkgconfig/korvan.pc" || fail "korvan.pc names no licence"
+[[ $(pkg-config --variable=libdir korvan) -ef "$root/lib" ]] || fail "korvan.pc's libdir"
+"$root/bin/korvan" "$source_dir/assets/demo.xm" --render program.wav >/dev/null
+example="$source_dir/examples/render.c"
+# shellcheck disable=SC2046 # the flags are words
+cc -std=c99 -Wall -Wextra -pedantic -Werror "$example" $(pkg-config --cflags --libs korvan) \
+    -o render-shared || fail "the example does not build with pkg-config"
+# shellcheck disable=SC2046
+cc -std=c99 "$example" $(pkg-config --cflags korvan) \
+    $(pkg-config --static --libs korvan | sed 's/-lkorvan /-l:libkorvan.a /') -o render-static ||
+    fail "the example does not build with pkg-config --static"
+mkdir package
+cat >package/CMakeLists.txt <<EOF
+cmake_minimum_required(VERSION 3.22)
+project(uses_korvan C)
+find_package(korvan 1.0 REQUIRED)
+add_executable(render-cmake-shared "$example")
+target_link_libraries(render-cmake-shared PRIVATE korvan::korvan)
+add_executable(render-cmake-static "$example")
+target_link_libraries(render-cmake-static PRIVATE korvan::korvan_static)
+EOF
+cmake -S package -B package/build -DCMAKE_PREFIX_PATH="$root" -DCMAKE_BUILD_TYPE=Release \
+    >package.log 2>&1 && cmake --build package/build >>package.log 2>&1 ||
+    fail "the example does not build with find_package(korvan): $(tail -20 package.log)"
+for program in render-shared render-static package/build/render-cmake-shared \
+    package/build/render-cmake-static; do
+    rm -f library.wav
+    LD_LIBRARY_PATH="$root/lib" "./$program" "$source_dir/assets/demo.xm" library.wav >/dev/null ||
+        fail "$program did not render"
+    cmp -s library.wav program.wav || fail "$program rendered other than korvan --render"
+done
+for program in render-shared package/build/render-cmake-shared; do
+    LD_LIBRARY_PATH="$root/lib" ldd "$program" | grep -q "libkorvan.so.1 => $root/lib/" ||
+        fail "$program does not load the installed libkorvan.so.1"
+done
+for program in render-static package/build/render-cmake-static; do
+    ! ldd "$program" | grep -q libkorvan || fail "$program loads libkorvan instead of holding it"
+done
 
 # Both manual pages render without a warning.
 for page in korvan brix; do
@@ -101,9 +152,26 @@ if command -v dpkg-deb >/dev/null && command -v dpkg-shlibdeps >/dev/null; then
         fail "dependencies: $depends"
     [[ $depends != *-dev* ]] || fail "a build package among the dependencies: $depends"
     contents=$(dpkg-deb -c "$deb")
-    for f in usr/bin/korvan usr/bin/brix usr/share/man/man1/korvan.1 usr/share/man/man1/brix.1; do
+    for f in usr/bin/korvan usr/bin/brix usr/share/man/man1/korvan.1 usr/share/man/man1/brix.1 \
+        usr/lib/libkorvan.so.1.0.0 usr/lib/libkorvan.a usr/include/korvan/korvan.h \
+        usr/lib/pkgconfig/korvan.pc usr/lib/cmake/korvan/korvanConfig.cmake \
+        usr/lib/cmake/korvan/korvanTargets.cmake; do
         grep -q "\./$f\$" <<<"$contents" || fail "the package lacks $f"
     done
+    for link in "libkorvan.so -> libkorvan.so.1" "libkorvan.so.1 -> libkorvan.so.1.0.0"; do
+        grep -qF "./usr/lib/$link" <<<"$contents" || fail "the package lacks the link $link"
+    done
+    # Programs built against the library depend on this package, which runs ldconfig.
+    dpkg-deb -e "$deb" "$scratch/control"
+    grep -qx "libkorvan 1 korvan-brix (>= 1.10.0)" "$scratch/control/shlibs" ||
+        fail "shlibs: $(cat "$scratch/control/shlibs")"
+    grep -q ldconfig "$scratch/control/postinst" || fail "ldconfig is not run on install"
+    # The stripped libraries keep what linking them needs.
+    dpkg-deb -x "$deb" "$scratch/unpacked"
+    exported=$(nm -D --defined-only "$scratch/unpacked/usr/lib/libkorvan.so.1")
+    grep -q " T korvan_render@@KORVAN_1$" <<<"$exported" || fail "libkorvan.so.1 lost its symbols"
+    archived=$(nm "$scratch/unpacked/usr/lib/libkorvan.a" 2>/dev/null)
+    grep -q " T korvan_render$" <<<"$archived" || fail "the packaged libkorvan.a lost its symbols"
 else
     echo "dpkg-deb or dpkg-shlibdeps missing: the package is not built"
 fi
