@@ -2,14 +2,15 @@
 // through korvan_render (open, render, write, close, in this process) and by `korvan SONG --render`
 // (a whole process), on the demo song and a 32-channel song with every voice busy, with both
 // replays. Goal: the library no slower than the program (its speed over the program's at least 1).
+// The library's render into memory alone (no file) is reported beside them.
 //
-// Also: two songs rendered at once on two threads against the same two one after the other (wall
-// time; goal: close to twice as fast on a machine with two free cores), and the memory an open
-// song takes: the growth of the resident set over 16 open handles, just opened and after a second
-// of sound each. The card's 8 MB and the song's memory are mapped, and only the pages written
-// are resident; both ask for huge pages, which where the system grants them (transparent huge
-// pages "madvise" or "always") make each of the two regions 2 MB resident at its first write.
-// The same is measured with huge pages turned off for this process (small_pages).
+// Also: two songs (two handles of one song) rendered at once on two threads against the same two
+// one after the other (wall time; goal: close to twice as fast on a machine with two free cores),
+// and the memory an open song takes: the growth of the resident set over 16 open handles, just
+// opened and after a second of sound each. The card's 8 MB and the song's memory are mapped, and
+// only the pages written are resident; both ask for huge pages, which where the system grants them
+// (transparent huge pages "madvise" or "always") make each of the two regions 2 MB resident at its
+// first write. The same is measured with huge pages turned off for this process (small_pages).
 #include <benchmark/benchmark.h>
 #include <korvan/korvan.h>
 #include <malloc.h>
@@ -122,19 +123,33 @@ double program_render(const std::string& song, const std::string& out, unsigned 
            double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
-std::map<std::string, double> g_speed; // "song/replay/library" -> seconds of song per CPU second
+// Every frame of a song into memory; its frames.
+std::size_t render_in_memory(const std::vector<std::uint8_t>& bytes, unsigned flags) {
+    korvan* k = nullptr;
+    if (korvan_open_memory(bytes.data(), bytes.size(), rate, flags, &k) != KORVAN_OK) return 0;
+    std::vector<std::int16_t> block(2 * 16384);
+    std::size_t frames = 0;
+    long n;
+    while ((n = korvan_render(k, block.data(), 16384)) > 0) frames += static_cast<std::size_t>(n);
+    korvan_close(k);
+    return frames;
+}
 
 // Both ways, in turns, on the processor this program started on (the child inherits it): the
 // processors of a shared machine can differ in speed by half.
 void library_and_program(benchmark::State& state, const std::string& song, unsigned flags) {
     const std::string library_out = scratch() + "bench_library.wav";
     const std::string program_out = scratch() + "bench_library_program.wav";
+    const std::vector<std::uint8_t> bytes = testing_support::read_file(song);
     for (auto _ : state) {
-        double best_library = 1e9, best_program = 1e9, seconds = 0;
+        double best_library = 1e9, best_program = 1e9, best_memory = 1e9, seconds = 0;
         for (int run = 0; run < runs; ++run) {
-            const double cpu = cpu_seconds();
+            double cpu = cpu_seconds();
             seconds = library_render(song, library_out, flags);
             best_library = std::min(best_library, cpu_seconds() - cpu);
+            cpu = cpu_seconds();
+            render_in_memory(bytes, flags);
+            best_memory = std::min(best_memory, cpu_seconds() - cpu);
             const double program = program_render(song, program_out, flags);
             if (seconds <= 0 || program < 0) {
                 state.SkipWithError("a render failed");
@@ -150,6 +165,7 @@ void library_and_program(benchmark::State& state, const std::string& song, unsig
         state.counters["song_s"] = seconds;
         state.counters["library_ms"] = best_library * 1000;
         state.counters["program_ms"] = best_program * 1000;
+        state.counters["library_no_file_ms"] = best_memory * 1000;
         state.counters["library_x_realtime"] = seconds / best_library;
         state.counters["program_x_realtime"] = seconds / best_program;
         state.counters["library_speed_of_program"] = best_program / best_library;
@@ -158,24 +174,13 @@ void library_and_program(benchmark::State& state, const std::string& song, unsig
     std::remove(program_out.c_str());
 }
 
-// Every frame of a song into memory; its frames.
-std::size_t render_in_memory(const std::vector<std::uint8_t>& bytes, unsigned flags) {
-    korvan* k = nullptr;
-    if (korvan_open_memory(bytes.data(), bytes.size(), rate, flags, &k) != KORVAN_OK) return 0;
-    std::vector<std::int16_t> block(2 * 16384);
-    std::size_t frames = 0;
-    long n;
-    while ((n = korvan_render(k, block.data(), 16384)) > 0) frames += static_cast<std::size_t>(n);
-    korvan_close(k);
-    return frames;
-}
-
 cpu_set_t g_all_processors;
 
-void two_threads(benchmark::State& state, unsigned flags) {
+// Two handles of the same song, so that neither thread waits for the other at the end.
+void two_threads(benchmark::State& state, const std::string& song, unsigned flags) {
     sched_setaffinity(0, sizeof g_all_processors, &g_all_processors);
-    const std::vector<std::uint8_t> a = testing_support::read_file(busy_path());
-    const std::vector<std::uint8_t> b = testing_support::read_file(demo_path());
+    const std::vector<std::uint8_t> a = testing_support::read_file(song);
+    const std::vector<std::uint8_t>& b = a;
     for (auto _ : state) {
         double best_serial = 1e9, best_parallel = 1e9;
         for (int run = 0; run < runs; ++run) {
@@ -270,9 +275,10 @@ int main(int argc, char** argv) {
             });
         }
     }
-    for (unsigned flags : {0u, unsigned{KORVAN_FULL}})
-        add(std::string("two_songs_two_threads/") + (flags ? "full" : "standard"),
-            [=](benchmark::State& s) { two_threads(s, flags); });
+    for (const auto& [name, path] : songs)
+        for (unsigned flags : {0u, unsigned{KORVAN_FULL}})
+            add("two_songs_two_threads/" + name + "/" + (flags ? "full" : "standard"),
+                [=, path = path](benchmark::State& s) { two_threads(s, path, flags); });
     for (bool small_pages : {false, true})
         for (const auto& [name, path] : songs)
             for (unsigned flags : {0u, unsigned{KORVAN_FULL}})
