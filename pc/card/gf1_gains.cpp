@@ -1,6 +1,10 @@
 #include "pc/card/gf1_gains.h"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
+#include <limits>
+#include <utility>
 
 #include "pc/card/gf1_wide_mix.h"
 
@@ -18,44 +22,75 @@ const std::array<float, 4096>& volume_gains() {
     return table;
 }
 
+namespace {
+
+// A level of [1, 4096) in its binade of doubles, [2^e, 2^(e+1)): its value as a whole number of
+// the binade's units (2^52 to 2^53 of them) and the unit, read from the double's bits.
+struct Binade {
+    std::int64_t units;
+    double unit;
+    double per_unit; // 1 / unit
+};
+constexpr std::int64_t binade_low = std::int64_t{1} << 52, binade_high = std::int64_t{1} << 53;
+
+Binade binade_of(double level) {
+    const auto bits = std::bit_cast<std::uint64_t>(level);
+    const auto biased = bits >> 52; // the sign bit is clear
+    return {static_cast<std::int64_t>(bits & (binade_low - 1)) | binade_low,
+            std::bit_cast<double>((biased - 52) << 52),
+            std::bit_cast<double>((2 * 1023 + 52 - biased) << 52)};
+}
+
+// x rounded to the nearest whole number, halfway to the even one (as nearbyint rounds), without a
+// call: adding and taking away 2^52 leaves no fraction to a number below it.
+double nearest_even(double x) {
+    constexpr double whole_from = 4503599627370496.0; // 2^52: every double from here is whole
+    if (!(std::fabs(x) < whole_from)) return x;
+    const double shift = std::copysign(whole_from, x);
+    return (x + shift) - shift;
+}
+
+// Frames from a level of `units` by `steps` a frame before the level leaves its binade.
+std::int64_t frames_in_binade(std::int64_t units, std::int64_t steps) {
+    if (steps > 0) return (binade_high - units + steps - 1) / steps;
+    if (steps < 0) return (units - binade_low) / -steps + 1;
+    return std::numeric_limits<std::int64_t>::max();
+}
+
+} // namespace
+
 // Within one binade of doubles (from a power of two up to the next) the levels are whole multiples
 // of the binade's unit u, so each addition adds the increment rounded to a multiple of u (unless
 // the increment lies exactly halfway between two, where the rounding depends on the level): the
-// k-th level is the first plus k such steps, which needs no chain of additions. Near a binade's
-// edges, below a level of 1 and at halfway increments the frames are added one by one.
+// k-th level is the first plus k such steps, up to the frame that leaves the binade, which is one
+// addition again. Below a level of 1 and at halfway increments a stretch is one frame.
+RampStretch ramp_stretch(double level, double increment, std::size_t limit) {
+    if (level >= 1.0 && level < 4096.0) {
+        const Binade b = binade_of(level);
+        const double steps = increment * b.per_unit; // exact: the unit is a power of two
+        const double whole = nearest_even(steps);
+        if (std::fabs(steps - whole) != 0.5) {
+            const std::int64_t inside = frames_in_binade(b.units, static_cast<std::int64_t>(whole));
+            const double unit_step = whole * b.unit;
+            if (std::cmp_less(limit, inside))
+                return {limit, unit_step, level + double(limit) * unit_step, true};
+            const auto frames = static_cast<std::size_t>(inside);
+            return {frames, unit_step, (level + double(frames - 1) * unit_step) + increment, true};
+        }
+    }
+    return {1, 0.0, level + increment, false};
+}
+
 void ramp_gains(double& level, double increment, float* gain, std::size_t m) {
     const auto& gains = volume_gains();
-    std::size_t i = 0;
-    while (i < m) {
-        std::size_t run = 0;
-        double unit_step = 0.0;
-        if (level >= 1.0 && level < 4096.0) {
-            int exponent = 0;
-            std::frexp(level, &exponent); // the binade [2^(exponent-1), 2^exponent)
-            const double low = std::ldexp(1.0, exponent - 1), high = 2 * low;
-            const double unit = std::ldexp(1.0, exponent - 53);
-            const double units = increment / unit; // exact: the unit is a power of two
-            const double whole = std::nearbyint(units);
-            if (std::fabs(units - whole) != 0.5) {
-                unit_step = whole * unit;
-                // Steps that surely keep every level inside the binade, two to spare.
-                const double room = unit_step > 0   ? (high - level) / unit_step
-                                    : unit_step < 0 ? (level - low) / -unit_step
-                                                    : double(m);
-                run = static_cast<std::size_t>(
-                    std::clamp(std::floor(room) - 2.0, 0.0, double(m - i)));
-            }
+    for (std::size_t i = 0; i < m;) {
+        const RampStretch s = ramp_stretch(level, increment, m - i);
+        if (ramp_run_gains_wide(level, s.unit_step, gains.data(), gain + i, s.frames) == 0) {
+            for (std::size_t k = 0; k < s.frames; ++k)
+                gain[i + k] = gains[volume_index(level + double(k) * s.unit_step)];
         }
-        if (run == 0) {
-            gain[i++] = gains[volume_index(level)];
-            level += increment;
-            continue;
-        }
-        for (std::size_t k = ramp_run_gains_wide(level, unit_step, gains.data(), gain + i, run);
-             k < run; ++k)
-            gain[i + k] = gains[volume_index(level + double(k) * unit_step)];
-        level += double(run) * unit_step;
-        i += run;
+        level = s.after;
+        i += s.frames;
     }
 }
 

@@ -127,24 +127,24 @@ void mix_steady(const std::uint8_t* memory, Wave& w, float* out, std::size_t n, 
     w.position = position;
 }
 
-// Ramping volume: each frame's gain is found from the level as it moves, a block at a time; the
-// block is then mixed in the wide loop where the processor has one, else frame by frame.
+// Ramping volume: in the wide loop where the processor has one, which finds each frame's gain from
+// the moving level as it mixes; else each frame's gain is found a block at a time and the block
+// mixed frame by frame.
 template <class Data>
 void mix_ramping(const std::uint8_t* memory, Wave& w, Ramp& r, float* out, std::size_t n,
                  float left, float right) {
+    if (mix_ramping_wide(memory, w.position, w.step, out, n, r.level, r.increment, left, right,
+                         Data::sixteen_bit) != 0)
+        return;
     constexpr std::size_t block = 256;
-    float gain[block + 8]; // the wide loop reads whole groups of eight
+    float gain[block];
     std::int64_t position = w.position;
     const std::int64_t step = w.step;
     double level = r.level;
     for (std::size_t done = 0; done < n; done += block) {
         const std::size_t m = std::min(block, n - done);
         ramp_gains(level, r.increment, gain, m);
-        std::fill(gain + m, gain + m + 8, 0.0f);
         float* o = out + 2 * done;
-        if (mix_ramping_wide(memory, position, step, o, m, gain, left, right, Data::sixteen_bit) !=
-            0)
-            continue;
         for (std::size_t i = 0; i < m; ++i) {
             float value = Data::at(memory, position) * gain[i];
             o[2 * i] += value * left;

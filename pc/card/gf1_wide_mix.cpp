@@ -1,8 +1,11 @@
 #include "pc/card/gf1_wide_mix.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "pc/card/gf1_card.h"
+#include "pc/card/gf1_gains.h"
 #include "pc/card/gf1_model.h"
 
 #if defined(__x86_64__)
@@ -66,14 +69,60 @@ WIDE __m256i fetch(const std::uint8_t* memory, std::int64_t p, std::int64_t step
         four_bytes<Sixteen>(memory, p + 6 * step), four_bytes<Sixteen>(memory, p + 7 * step));
 }
 
-// With `gains`, each frame's value is scaled by its own gain before the pan's (a ramping volume).
-template <bool Sixteen, bool Ramping>
+// How a run's frames find their gains: one for the whole run (steady volume), or each its own from
+// the level of a ramp's stretch, looked up one by one, or, where the stretch's levels move by a
+// level or less a frame, from the eight table entries next to the first frame's.
+enum class Gains { steady, looked_up, nearby };
+
+// The gains of eight levels (exact, or lanes past the run's end), each level's whole part held
+// inside the table: table[volume_index(level)], as the portable loop finds it.
+WIDE __m256 looked_up_gains(__m256d low, __m256d high, const float* table) {
+    __m256i index = _mm256_set_m128i(_mm256_cvttpd_epi32(high), _mm256_cvttpd_epi32(low));
+    // Levels below 0 convert to a negative number (or the integer indefinite, also negative).
+    index =
+        _mm256_min_epi32(_mm256_max_epi32(index, _mm256_setzero_si256()), _mm256_set1_epi32(4095));
+    return _mm256_i32gather_ps(table, index, 4);
+}
+
+// The same for levels inside 1..4095 that span less than eight entries of the table (a stretch
+// that moves a level a frame or less): the eight entries from the lowest are read at once and
+// each frame takes its own. Lanes past the run's end take any of the eight.
+WIDE __m256 nearby_gains(__m256d low, __m256d high, bool falling, const float* table) {
+    const __m256i index = _mm256_set_m128i(_mm256_cvttpd_epi32(high), _mm256_cvttpd_epi32(low));
+    const int first = _mm256_cvtsi256_si32(index);
+    const int lowest = std::clamp(falling ? first - 7 : first, 0, 4096 - 8);
+    const __m256 entries = _mm256_loadu_ps(table + lowest);
+    return _mm256_permutevar8x32_ps(entries, _mm256_sub_epi32(index, _mm256_set1_epi32(lowest)));
+}
+
+// The levels of a ramp's stretch, level + k x unit_step, eight frames at a time.
+struct Levels {
+    __m256d low, high, advance;
+    WIDE Levels(double level, double unit_step) {
+        const __m256d base = _mm256_set1_pd(level), step = _mm256_set1_pd(unit_step);
+        low = _mm256_add_pd(base, _mm256_mul_pd(_mm256_setr_pd(0, 1, 2, 3), step));
+        high = _mm256_add_pd(base, _mm256_mul_pd(_mm256_setr_pd(4, 5, 6, 7), step));
+        advance = _mm256_mul_pd(_mm256_set1_pd(8.0), step);
+    }
+    // Exact while the levels stay in the stretch: whole multiples of its binade's unit, there.
+    WIDE void next() {
+        low = _mm256_add_pd(low, advance);
+        high = _mm256_add_pd(high, advance);
+    }
+};
+
+// With a ramp's stretch (not Gains::steady), each frame's value is scaled by its level's gain
+// before the pan's.
+template <bool Sixteen, Gains Kind>
 WIDE void mix_wide(const std::uint8_t* memory, std::int64_t position, std::int64_t step, float* out,
-                   std::size_t frames, const float* gains, float left, float right) {
+                   std::size_t frames, double level, double unit_step, float left, float right) {
     const std::size_t groups = (frames + 7) / 8;
     // The loads take their addresses from the scalar position (faster than taking them out of the
     // vectors); the fractions come from the vectors.
     Positions lanes(position, step);
+    Levels levels(level, unit_step);
+    const bool falling = unit_step < 0;
+    const float* table = volume_gains().data();
     const __m256 fraction_scale = _mm256_set1_ps(interpolation_scale);
     const __m256 left_gain = _mm256_set1_ps(left);
     const __m256 right_gain = _mm256_set1_ps(right);
@@ -95,7 +144,13 @@ WIDE void mix_wide(const std::uint8_t* memory, std::int64_t position, std::int64
             _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_srli_epi32(fraction, interpolation_drop_bits)),
                           fraction_scale);
         __m256 value = _mm256_add_ps(s0, _mm256_mul_ps(_mm256_sub_ps(s1, s0), f));
-        if constexpr (Ramping) value = _mm256_mul_ps(value, _mm256_loadu_ps(gains + 8 * g));
+        if constexpr (Kind == Gains::looked_up) {
+            value = _mm256_mul_ps(value, looked_up_gains(levels.low, levels.high, table));
+            levels.next();
+        } else if constexpr (Kind == Gains::nearby) {
+            value = _mm256_mul_ps(value, nearby_gains(levels.low, levels.high, falling, table));
+            levels.next();
+        }
         __m256 l = _mm256_mul_ps(value, left_gain);
         __m256 r = _mm256_mul_ps(value, right_gain);
         // Interleave to left, right pairs: frames 0,1 and 4,5, then 2,3 and 6,7.
@@ -122,24 +177,18 @@ WIDE void mix_wide(const std::uint8_t* memory, std::int64_t position, std::int64
     }
 }
 
-// The gains of levels level + k x unit_step for k = 0..count-1 in whole groups of eight (each
-// level exact, so the order of the arithmetic does not matter), held at 4095 at the top. Returns
-// the gains found; the caller finds the rest.
-WIDE std::size_t gains_wide(double level, double unit_step, const float* table, float* out,
-                            std::size_t count) {
-    const __m256d base = _mm256_set1_pd(level), step = _mm256_set1_pd(unit_step);
-    const __m256d top = _mm256_set1_pd(4095.0), eight = _mm256_set1_pd(8.0);
-    __m256d low_k = _mm256_setr_pd(0, 1, 2, 3), high_k = _mm256_setr_pd(4, 5, 6, 7);
+// The gains of levels level + k x unit_step for k = 0..count-1, eight at a time; the last group's
+// lanes past the count are not stored.
+WIDE void gains_wide(double level, double unit_step, const float* table, float* out,
+                     std::size_t count) {
+    Levels levels(level, unit_step);
     std::size_t k = 0;
-    for (; k + 8 <= count; k += 8) {
-        __m256d a = _mm256_min_pd(_mm256_add_pd(base, _mm256_mul_pd(low_k, step)), top);
-        __m256d b = _mm256_min_pd(_mm256_add_pd(base, _mm256_mul_pd(high_k, step)), top);
-        __m256i index = _mm256_set_m128i(_mm256_cvttpd_epi32(b), _mm256_cvttpd_epi32(a));
-        _mm256_storeu_ps(out + k, _mm256_i32gather_ps(table, index, 4));
-        low_k = _mm256_add_pd(low_k, eight);
-        high_k = _mm256_add_pd(high_k, eight);
-    }
-    return k;
+    for (; k + 8 <= count; k += 8, levels.next())
+        _mm256_storeu_ps(out + k, looked_up_gains(levels.low, levels.high, table));
+    if (k == count) return;
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i wanted = _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>(count - k)), lane);
+    _mm256_maskstore_ps(out + k, wanted, looked_up_gains(levels.low, levels.high, table));
 }
 
 #undef WIDE
@@ -164,37 +213,58 @@ bool wide_unit() {
     return available;
 }
 
-template <bool Ramping>
-std::size_t mix_run(const std::uint8_t* memory, std::int64_t& position, std::int64_t step,
-                    float* out, std::size_t frames, const float* gains, float left, float right,
-                    bool sixteen_bit) {
-    if (!wide_unit() || frames == 0 || !inside_memory(position, step, frames)) return 0;
-    if (sixteen_bit) {
-        mix_wide<true, Ramping>(memory, position, step, out, frames, gains, left, right);
-    } else {
-        mix_wide<false, Ramping>(memory, position, step, out, frames, gains, left, right);
-    }
-    position += static_cast<std::int64_t>(frames) * step;
-    return frames;
-}
-
 } // namespace
 
 std::size_t mix_steady_wide(const std::uint8_t* memory, std::int64_t& position, std::int64_t step,
                             float* out, std::size_t frames, float left, float right,
                             bool sixteen_bit) {
-    return mix_run<false>(memory, position, step, out, frames, nullptr, left, right, sixteen_bit);
+    if (!wide_unit() || frames == 0 || !inside_memory(position, step, frames)) return 0;
+    if (sixteen_bit) {
+        mix_wide<true, Gains::steady>(memory, position, step, out, frames, 0.0, 0.0, left, right);
+    } else {
+        mix_wide<false, Gains::steady>(memory, position, step, out, frames, 0.0, 0.0, left, right);
+    }
+    position += static_cast<std::int64_t>(frames) * step;
+    return frames;
 }
 
 std::size_t ramp_run_gains_wide(double level, double unit_step, const float* table, float* out,
                                 std::size_t count) {
-    return wide_unit() ? gains_wide(level, unit_step, table, out, count) : 0;
+    if (!wide_unit() || count == 0) return 0;
+    gains_wide(level, unit_step, table, out, count);
+    return count;
 }
 
 std::size_t mix_ramping_wide(const std::uint8_t* memory, std::int64_t& position, std::int64_t step,
-                             float* out, std::size_t frames, const float* gains, float left,
-                             float right, bool sixteen_bit) {
-    return mix_run<true>(memory, position, step, out, frames, gains, left, right, sixteen_bit);
+                             float* out, std::size_t frames, double& level, double increment,
+                             float left, float right, bool sixteen_bit) {
+    // A stretch's last group of eight reads up to seven frames past it.
+    if (!wide_unit() || frames == 0 || !inside_memory(position, step, frames + 7)) return 0;
+    for (std::size_t done = 0; done < frames;) {
+        const RampStretch s = ramp_stretch(level, increment, frames - done);
+        const std::int64_t p = position + static_cast<std::int64_t>(done) * step;
+        float* o = out + 2 * done;
+        const bool nearby = s.inside && std::fabs(s.unit_step) <= 1.0;
+        if (sixteen_bit) {
+            if (nearby) {
+                mix_wide<true, Gains::nearby>(memory, p, step, o, s.frames, level, s.unit_step,
+                                              left, right);
+            } else {
+                mix_wide<true, Gains::looked_up>(memory, p, step, o, s.frames, level, s.unit_step,
+                                                 left, right);
+            }
+        } else if (nearby) {
+            mix_wide<false, Gains::nearby>(memory, p, step, o, s.frames, level, s.unit_step, left,
+                                           right);
+        } else {
+            mix_wide<false, Gains::looked_up>(memory, p, step, o, s.frames, level, s.unit_step,
+                                              left, right);
+        }
+        level = s.after;
+        done += s.frames;
+    }
+    position += static_cast<std::int64_t>(frames) * step;
+    return frames;
 }
 
 #else
@@ -205,7 +275,7 @@ std::size_t mix_steady_wide(const std::uint8_t*, std::int64_t&, std::int64_t, fl
 }
 
 std::size_t mix_ramping_wide(const std::uint8_t*, std::int64_t&, std::int64_t, float*, std::size_t,
-                             const float*, float, float, bool) {
+                             double&, double, float, float, bool) {
     return 0;
 }
 

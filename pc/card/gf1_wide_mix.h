@@ -15,16 +15,15 @@ std::size_t mix_steady_wide(const std::uint8_t* memory, std::int64_t& position, 
                             float* out, std::size_t frames, float left, float right,
                             bool sixteen_bit);
 
-// The same for a ramping volume: frame i's value is scaled by gains[i], then by the pan's gains,
-// as the portable ramping loop scales it. `gains` is read in whole groups of eight, so it holds
-// `frames` rounded up to a multiple of eight.
+// The same for a volume that ramps from `level` by `increment` a frame: frame i's value is scaled
+// by the gain of the level the ramp has reached there, then by the pan's gains, as the portable
+// ramping loop scales it (ramp_gains); `level` moves on as the ramp does.
 std::size_t mix_ramping_wide(const std::uint8_t* memory, std::int64_t& position, std::int64_t step,
-                             float* out, std::size_t frames, const float* gains, float left,
-                             float right, bool sixteen_bit);
+                             float* out, std::size_t frames, double& level, double increment,
+                             float left, float right, bool sixteen_bit);
 
-// table[level + k x unit_step] (the index held at 4095) into out[k] for k = 0, 1, ... in whole
-// groups of eight below count, where every such level is exact. Returns how many it found (0 on a
-// processor without the unit).
+// table[volume_index(level + k x unit_step)] into out[k] for k = 0..count-1, where every such level
+// is exact. Returns count, or 0 on a processor without the unit.
 std::size_t ramp_run_gains_wide(double level, double unit_step, const float* table, float* out,
                                 std::size_t count);
 

@@ -3,11 +3,13 @@
 // steps, and runs that end inside a group of eight.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <random>
 #include <vector>
 
 #include "pc/card/gf1_card.h"
+#include "pc/card/gf1_gains.h"
 #include "pc/card/gf1_wide_mix.h"
 
 namespace {
@@ -72,35 +74,63 @@ TEST(WideMix, MatchesTheFrameByFrameReading) {
         {"16-bit, two bytes a frame", true, 6001 * one, 2 * one},
         {"8-bit, 16/7 bytes a frame", false, 7001 * one, 16 * one / 7},
     };
-    // A ramp's gains: a different one every frame, as a falling ramp gives them.
-    std::vector<float> gains(216);
-    for (std::size_t i = 0; i < gains.size(); ++i) gains[i] = 0.9f - 0.003f * float(i);
+    // Ramps (level, increment a frame): falling and rising across powers of two, from below a
+    // level of 1, slow ones (a level a frame or less) near both ends of the table, and an
+    // increment halfway between two units of [2048, 4096).
+    const struct {
+        double level, increment;
+    } ramps[] = {{0.0, 0.0},
+                 {3000.0, -7.3},
+                 {100.25, 19.5},
+                 {0.2, 0.31},
+                 {4000.0, 0.0123},
+                 {4090.5, 0.6},
+                 {7.5, -0.9},
+                 {40.0, -0.37},
+                 {3000.25, -0.99},
+                 {100.0, 0.99},
+                 {2000.5, std::ldexp(3.0, -42)}};
     for (bool ramping : {false, true}) {
-        for (std::size_t frames : {203u, 5u, 16u}) {
-            for (const Case& c : cases) {
-                // Frames past the run stay as they were.
-                std::vector<float> out(2 * frames + 16, 0.25f);
-                std::int64_t position = c.start;
-                std::size_t done =
-                    ramping
-                        ? pc::gf1::mix_ramping_wide(memory().data(), position, c.step, out.data(),
-                                                    frames, gains.data(), 0.5f, -0.125f,
-                                                    c.sixteen_bit)
-                        : pc::gf1::mix_steady_wide(memory().data(), position, c.step, out.data(),
-                                                   frames, 0.5f, -0.125f, c.sixteen_bit);
-                if (done == 0) GTEST_SKIP() << "no wide vector unit on this processor";
-                ASSERT_EQ(done, frames) << c.what;
-                EXPECT_EQ(position, c.start + static_cast<std::int64_t>(frames) * c.step) << c.what;
-                for (std::size_t i = 0; i < frames + 8; ++i) {
-                    float v =
-                        value_at(c.start + static_cast<std::int64_t>(i) * c.step, c.sixteen_bit);
-                    if (ramping) v *= gains[i];
-                    float left = i < frames ? 0.25f + v * 0.5f : 0.25f;
-                    float right = i < frames ? 0.25f + v * -0.125f : 0.25f;
-                    ASSERT_EQ(out[2 * i], left) << c.what << (ramping ? ", ramping, " : ", ")
-                                                << frames << " frames, frame " << i;
-                    ASSERT_EQ(out[2 * i + 1], right)
-                        << c.what << ", " << frames << " frames, frame " << i;
+        for (const auto& ramp : ramps) {
+            if (!ramping && ramp.increment != 0.0) continue;
+            for (std::size_t frames : {203u, 5u, 16u}) {
+                for (const Case& c : cases) {
+                    // Frames past the run stay as they were.
+                    std::vector<float> out(2 * frames + 16, 0.25f);
+                    std::int64_t position = c.start;
+                    double level = ramp.level;
+                    std::size_t done =
+                        ramping
+                            ? pc::gf1::mix_ramping_wide(memory().data(), position, c.step,
+                                                        out.data(), frames, level, ramp.increment,
+                                                        0.5f, -0.125f, c.sixteen_bit)
+                            : pc::gf1::mix_steady_wide(memory().data(), position, c.step,
+                                                       out.data(), frames, 0.5f, -0.125f,
+                                                       c.sixteen_bit);
+                    if (done == 0) GTEST_SKIP() << "no wide vector unit on this processor";
+                    ASSERT_EQ(done, frames) << c.what;
+                    EXPECT_EQ(position, c.start + static_cast<std::int64_t>(frames) * c.step)
+                        << c.what;
+                    // The ramp frame by frame: the gain of the level, then the increment added.
+                    double chain = ramp.level;
+                    for (std::size_t i = 0; i < frames + 8; ++i) {
+                        float v = value_at(c.start + static_cast<std::int64_t>(i) * c.step,
+                                           c.sixteen_bit);
+                        if (ramping && i < frames) {
+                            v *= pc::gf1::volume_gains()[pc::gf1::volume_index(chain)];
+                            chain += ramp.increment;
+                        }
+                        float left = i < frames ? 0.25f + v * 0.5f : 0.25f;
+                        float right = i < frames ? 0.25f + v * -0.125f : 0.25f;
+                        ASSERT_EQ(out[2 * i], left)
+                            << c.what << (ramping ? ", ramping from " : ", ") << ramp.level << ", "
+                            << frames << " frames, frame " << i;
+                        ASSERT_EQ(out[2 * i + 1], right)
+                            << c.what << ", " << frames << " frames, frame " << i;
+                    }
+                    if (ramping) {
+                        EXPECT_EQ(level, chain) << c.what << ", from " << ramp.level;
+                    }
                 }
             }
         }
@@ -128,9 +158,9 @@ TEST(WideMix, LeavesRunsThatLeaveCardMemoryToTheWrappingLoop) {
                                            1.0f, false),
                   0u)
             << c.what;
-        const std::vector<float> gains(64, 1.0f);
+        double level = 3000.0;
         EXPECT_EQ(pc::gf1::mix_ramping_wide(memory().data(), position, c.step, out.data(), 64,
-                                            gains.data(), 1.0f, 1.0f, false),
+                                            level, -1.0, 1.0f, 1.0f, false),
                   0u)
             << c.what;
         EXPECT_EQ(position, c.start) << c.what;
