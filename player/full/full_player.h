@@ -142,7 +142,7 @@ private:
         int fading = 0; // ticks until a voice let go of is stopped and free again
         std::uint16_t level = 0;
         int pan = -1;
-        std::uint32_t control = 0;
+        std::uint32_t control = ~0u; // the frequency control written, none yet
     };
     CardVoice voices[max_channels];
     int channel_voice[max_channels]{};

@@ -39,7 +39,13 @@ struct FullChannel {
     const instruments* ins = nullptr;
     const sample_header* smp = nullptr;
     std::uint8_t ins_index = 0, smp_index = 0;
-    std::uint8_t note = 0; // the last note played, 1..96
+    // What the instrument's motion reads on every tick, noted when a note takes the instrument and
+    // sample: most instruments have no envelope and no automatic vibrato, and then the tick need
+    // not reach their headers at all.
+    bool volume_envelope_on = false, pan_envelope_on = false, auto_vibrato_on = false;
+    bool sample_loops = false;
+    std::uint32_t sample_length = 0; // in sample values
+    std::uint8_t note = 0;           // the last note played, 1..96
     std::int8_t relative_note = 0;
     std::int16_t finetune = 0; // -128..127
     std::uint8_t sample_volume = 0;

@@ -4,7 +4,6 @@
 
 #include "player/full/full_player.h"
 #include "player/full/periods.h"
-#include "player/full/sample_loop.h"
 #include "player/song/envelope_points.h"
 
 namespace korvan::full {
@@ -73,21 +72,20 @@ std::int32_t auto_vibrato(FullChannel& ch, const inst_header& ih) {
 } // namespace
 
 void FullReplay::instrument_motion(FullChannel& ch) {
-    const inst_header* ih = ch.ins != nullptr ? ch.ins->iheader : nullptr;
     std::int32_t envelope_volume = 64 << 8;
     int envelope_pan = 32;
     std::int32_t vibrato = 0;
-    if (ih != nullptr) {
-        EnvelopePoints ve(*ih, false), pe(*ih, true);
-        if (ve.on()) {
-            step_envelope(ch.volume_envelope, ve, ch.key_off);
+    if (ch.volume_envelope_on || ch.pan_envelope_on || ch.auto_vibrato_on) {
+        const inst_header& ih = *ch.ins->iheader;
+        if (ch.volume_envelope_on) {
+            step_envelope(ch.volume_envelope, EnvelopePoints(ih, false), ch.key_off);
             envelope_volume = std::clamp(ch.volume_envelope.value, 0, 64 << 8);
         }
-        if (pe.on()) {
-            step_envelope(ch.pan_envelope, pe, ch.key_off);
+        if (ch.pan_envelope_on) {
+            step_envelope(ch.pan_envelope, EnvelopePoints(ih, true), ch.key_off);
             envelope_pan = std::clamp(ch.pan_envelope.value >> 8, 0, 64);
         }
-        vibrato = auto_vibrato(ch, *ih);
+        if (ch.auto_vibrato_on) vibrato = auto_vibrato(ch, ih);
     }
     if (ch.key_off) {
         ch.fadeout -= ch.fadeout_speed;
@@ -104,21 +102,18 @@ void FullReplay::instrument_motion(FullChannel& ch) {
 
     // Where the sample stands, so that the card's voice is known to be silent once a sample
     // without a loop has played to its end.
-    if (ch.sounding && ch.smp != nullptr) {
-        SampleLoop loop = loop_of(*ch.smp);
-        if (!loop.loops()) {
-            // A tick's worth of margin: the card's voice must surely have stopped.
-            // The rate is worked out again only when the period or the tempo moves.
-            const double seconds = tick_seconds();
-            if (ch.final_period != ch.stepped_period || seconds != ch.stepped_seconds) {
-                ch.stepped_period = ch.final_period;
-                ch.stepped_seconds = seconds;
-                ch.tick_step = period_hz(ch.final_period, song.amiga_periods) * seconds;
-            }
-            const double step = ch.tick_step;
-            ch.sample_position += step;
-            if (ch.sample_position >= loop.length + step) ch.sounding = false;
+    if (ch.sounding && ch.smp != nullptr && !ch.sample_loops) {
+        // A tick's worth of margin: the card's voice must surely have stopped.
+        // The rate is worked out again only when the period or the tempo moves.
+        const double seconds = tick_seconds();
+        if (ch.final_period != ch.stepped_period || seconds != ch.stepped_seconds) {
+            ch.stepped_period = ch.final_period;
+            ch.stepped_seconds = seconds;
+            ch.tick_step = period_hz(ch.final_period, song.amiga_periods) * seconds;
         }
+        const double step = ch.tick_step;
+        ch.sample_position += step;
+        if (ch.sample_position >= ch.sample_length + step) ch.sounding = false;
     }
 }
 

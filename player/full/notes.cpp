@@ -3,6 +3,7 @@
 
 #include "player/full/full_player.h"
 #include "player/full/periods.h"
+#include "player/full/sample_loop.h"
 #include "player/song/effect_names.h"
 #include "player/song/envelope_points.h"
 
@@ -47,7 +48,8 @@ void FullReplay::set_portamento_target(FullChannel& ch, const Cell& cell, bool i
     }
 }
 
-void FullReplay::start_note(FullChannel& ch, std::uint8_t note, std::uint8_t effect, std::uint8_t param) {
+void FullReplay::start_note(FullChannel& ch, std::uint8_t note, std::uint8_t effect,
+                            std::uint8_t param) {
     if (note == key_off_note) return key_off(ch);
     if (note == 0) note = ch.note; // a retrigger plays the last note again
     if (note == 0) return;
@@ -61,6 +63,12 @@ void FullReplay::start_note(FullChannel& ch, std::uint8_t note, std::uint8_t eff
         ih != nullptr ? ih->samp_numbers[std::min<int>(note, highest_note) - 1] & 15 : 0;
     ch.smp_index = s;
     ch.smp = ins != nullptr && s < ins->num_samples ? ins->sheader[s] : nullptr;
+    ch.volume_envelope_on = ih != nullptr && EnvelopePoints(*ih, false).on();
+    ch.pan_envelope_on = ih != nullptr && EnvelopePoints(*ih, true).on();
+    ch.auto_vibrato_on = ih != nullptr && ih->vib_depth != 0;
+    const SampleLoop loop = ch.smp != nullptr ? loop_of(*ch.smp) : SampleLoop{};
+    ch.sample_loops = loop.loops();
+    ch.sample_length = loop.length;
     ch.relative_note = ch.smp != nullptr ? static_cast<std::int8_t>(ch.smp->relative_note) : 0;
     // A note that its sample transposes out of range is ignored; the sample is chosen all the same
     // (kept as the tracker has it). The range reaches a semitone below C-0, the table's first

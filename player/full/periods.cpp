@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <numbers>
 
@@ -76,7 +78,8 @@ double period_hz(std::int32_t period, bool amiga) {
     }();
     const std::uint32_t distance = (9216 - p) & 0xFFFF;
     const int shift = static_cast<int>(14 - distance / 768) & 31;
-    return std::ldexp(steps[distance % 768], -shift);
+    // 2^-shift, exactly: the product is the same as ldexp's, without a call.
+    return steps[distance % 768] * std::bit_cast<double>(std::uint64_t(1023 - shift) << 52);
 }
 
 int half_sine(int step) {

@@ -180,7 +180,6 @@ void FullReplay::start_voice(int c, FullChannel& ch) {
         mode |= loop.ping_pong ? 0x18 : 0x08;
     }
     UltraPrimeVoice(v, begin, start, end, mode, 0, s.Is_16Bit);
-    voices[v].control = ~0u;
     set_frequency(v, control_of(c, ch.final_period));
     set_voice_pan(v, pan_position(ch.final_pan));
     const std::uint16_t level = level_of(c, ch.final_volume);
@@ -206,7 +205,12 @@ int pan_position(int pan) {
 }
 
 std::uint32_t frequency_control(double hz) {
-    return static_cast<std::uint32_t>(std::clamp(std::lround(hz / hz_per_control), 0L, 0xFFFFL));
+    // Rounded half away from zero, as lround rounds (hz is never negative), without a call: the
+    // fraction that truncation leaves is exact.
+    const double x = std::min(hz / hz_per_control, double(0xFFFF));
+    if (!(x > 0.0)) return 0;
+    const auto whole = static_cast<std::uint32_t>(x);
+    return x - whole >= 0.5 ? whole + 1 : whole;
 }
 
 void FullReplay::reset_voices() {
