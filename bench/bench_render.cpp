@@ -4,12 +4,13 @@
 // the standard replay and with the full one (korvan --full), which is to be no slower than the
 // standard. Also the CPU that real-time play costs (goal: under 1% of one core).
 //
-// And whole processes, start-up included: the korvan program, xmp and openmpt123 each render 60 s
-// of a song of 10, 24 and 32 channels into a WAV file at 48 kHz, and their processor time is
-// compared. Goal: korvan takes at least 3 times less than the faster of the two. The 10- and
-// 32-channel songs are real ones from Debian game packages (tools/real-songs.sh fetches them into
-// $REAL_SONGS_DIR, default /tmp/korvan-real-songs); none there has 24 channels, so that one is the
-// busy song with 24 channels, built by the fixture builder.
+// And whole processes, start-up included: the korvan program (with either replay), xmp and
+// openmpt123 each render 60 s of a song of 10, 24 and 32 channels, of the busy 32-channel song and
+// of the demo into a WAV file at 48 kHz, and their processor time is compared. Goals: korvan takes
+// at least 3 times less than the faster of the two, and korvan --full no more than korvan. The
+// 10- and 32-channel songs are real ones from Debian game packages (tools/real-songs.sh fetches
+// them into $REAL_SONGS_DIR, default /tmp/korvan-real-songs); none there has 24 channels, so that
+// one is the busy song with 24 channels, built by the fixture builder.
 #include <benchmark/benchmark.h>
 #include <sched.h>
 #include <sys/resource.h>
@@ -189,12 +190,14 @@ constexpr int process_seconds = 60;
 std::vector<std::string> process_command(const std::string& player, const std::string& song,
                                          const std::string& out) {
     const std::string seconds = std::to_string(process_seconds);
-    if (player == "korvan") {
+    if (player == "korvan" || player == "korvan_full") {
         // The program beside this benchmark, from the same build.
         std::string korvan =
             std::filesystem::read_symlink("/proc/self/exe").parent_path().string() + "/korvan";
-        return {korvan,      song,    "--render", out,
-                "--seconds", seconds, "--rate",   std::to_string(rate)};
+        std::vector<std::string> command = {korvan,      song,    "--render", out,
+                                            "--seconds", seconds, "--rate",   std::to_string(rate)};
+        if (player == "korvan_full") command.push_back("--full");
+        return command;
     }
     if (player == "xmp")
         return {"xmp", "-q", "-f", std::to_string(rate), "-i", "linear", "-l", "-t", seconds,
@@ -260,7 +263,7 @@ void add(const std::string& name, F f) {
 }
 
 void register_process(const std::string& name, const std::string& path) {
-    for (const char* player : {"korvan", "xmp", "openmpt123"}) {
+    for (const char* player : {"korvan", "korvan_full", "xmp", "openmpt123"}) {
         std::string key = "process " + name + "/" + player;
         add("process/" + name + "/" + player,
             [=](benchmark::State& s) { whole_process(s, player, path, key); });
@@ -346,6 +349,9 @@ int main(int argc, char** argv) {
     if (std::filesystem::exists(ten)) register_process("10ch", ten);
     register_process("24ch-built", busy_song_path(24));
     if (std::filesystem::exists(thirty_two)) register_process("32ch", thirty_two);
+    // The two songs of the in-process measures, as whole processes too.
+    register_process("busy32", busy_song_path(32));
+    if (std::filesystem::exists(demo_path())) register_process("demo", demo_path());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
