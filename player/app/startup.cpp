@@ -46,7 +46,10 @@ void Player::set_song_tempo() {
 }
 
 void Player::start_playback() {
-    for (int i = 0; i < 32; ++i) UltraSetPanning(i, 32);
+    for (int i = 0; i < 32; ++i) {
+        UltraSetPanning(i, 32);
+        voice_pan[i] = 32;
+    }
     // Where the song stands before its first row.
     publish_row_status();
     status.rows = 0;

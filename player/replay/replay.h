@@ -62,6 +62,9 @@ public:
 
     // The status record of the row just read, for the screen and whoever asks where the song is.
     void publish_row_status();
+    // The panning each voice was last given (the channel records keep what is to come, which
+    // reaches the voice only through a panning command or the envelope); start-up centres all.
+    std::int16_t voice_pan[max_channels]{};
 
 private:
     // Row processing's steps.

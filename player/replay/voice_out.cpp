@@ -14,6 +14,7 @@ void Replay::volume_out(int i) {
 }
 
 void Replay::pan_out(int i) {
+    voice_pan[i] = Channel[i].pan_val;
     UltraSetPanning(i, Channel[i].pan_val);
 }
 

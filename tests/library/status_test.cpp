@@ -74,6 +74,8 @@ TEST_P(Status, AtTheStartTheSongsHeaderAndNothingPlayedYet) {
     EXPECT_EQ(s.ended, 0);
     EXPECT_EQ(s.master_volume, 240);
     EXPECT_EQ(s.seconds, 0.0);
+    // Channels that have played nothing stand where start-up put every voice: in the centre.
+    for (int c = 4; c < 6; ++c) EXPECT_EQ(s.channel[c].pan, 128) << c;
     for (int c = 6; c < KORVAN_MAX_CHANNELS; ++c) {
         EXPECT_EQ(s.channel[c].note, 0);
         EXPECT_EQ(s.channel[c].instrument, 0);
