@@ -2,6 +2,7 @@
 // with a code. Nothing here prints, exits or touches the terminal.
 #include <algorithm>
 #include <cstring>
+#include <exception>
 #include <new>
 #include <string>
 
@@ -53,7 +54,8 @@ int open_song(unsigned rate, unsigned flags, korvan_handle** out, Load load) {
     } catch (const korvan::FatalError& failed) {
         delete k;
         return code_of_error(failed.number);
-    } catch (const std::bad_alloc&) {
+    } catch (const std::exception&) {
+        // Out of memory, or of what the system lends a thread (a lock): nothing was opened.
         delete k;
         return KORVAN_ENOMEM;
     }

@@ -45,6 +45,7 @@ typedef struct korvan korvan;
 #define KORVAN_FULL 1u /* the complete replay, as `korvan SONG --full` plays */
 
 /* Return codes: 0 for success, negative for failure. korvan_strerror names each. */
+/* clang-format off */
 #define KORVAN_OK 0
 #define KORVAN_EINVAL (-1)          /* a null pointer, a rate or flag out of range, frames < 1 */
 #define KORVAN_ENOTFOUND (-2)       /* the file cannot be opened or read (the program's ERROR 001) */
@@ -55,17 +56,18 @@ typedef struct korvan korvan;
 #define KORVAN_ENOMEM (-7)          /* no memory for the handle itself, or for a report */
 #define KORVAN_ERANGE (-8)          /* an order position past the song's order list */
 #define KORVAN_ESPACE (-9)          /* reserved: korvan_info_text measures instead */
+/* clang-format on */
 
 /* Output rates accepted by the open functions, in frames per second. */
 #define KORVAN_MIN_RATE 8000u
 #define KORVAN_MAX_RATE 192000u
 
 /* The version of the library as "MAJOR.MINOR.PATCH". Never null. */
-KORVAN_API const char *korvan_version(void);
+KORVAN_API const char* korvan_version(void);
 
 /* A short English text for a return code, such as "module not found". Never null: an unknown
  * code has a text saying so. */
-KORVAN_API const char *korvan_strerror(int code);
+KORVAN_API const char* korvan_strerror(int code);
 
 /* Opens the XM module at `path` for playing at `rate` frames per second (KORVAN_MIN_RATE to
  * KORVAN_MAX_RATE) with the replay that `flags` chooses. The file is read once, from its start to
@@ -73,16 +75,16 @@ KORVAN_API const char *korvan_strerror(int code);
  * and the result is KORVAN_OK; on failure *out is set to null (when `out` is not null) and the
  * result is a negative code. A file that ends early opens: what it holds plays, and
  * korvan_song_info says that it is damaged. */
-KORVAN_API int korvan_open_file(const char *path, unsigned rate, unsigned flags, korvan **out);
+KORVAN_API int korvan_open_file(const char* path, unsigned rate, unsigned flags, korvan** out);
 
 /* As korvan_open_file, from `size` bytes at `data`. The bytes are copied: the caller may free
  * them as soon as the call returns. `data` may be null only when `size` is 0. */
-KORVAN_API int korvan_open_memory(const void *data, size_t size, unsigned rate, unsigned flags,
-                       korvan **out);
+KORVAN_API int korvan_open_memory(const void* data, size_t size, unsigned rate, unsigned flags,
+                                  korvan** out);
 
 /* Ends the song and frees everything the handle holds. A null handle is allowed and does
  * nothing. The handle must not be used afterwards. */
-KORVAN_API void korvan_close(korvan *k);
+KORVAN_API void korvan_close(korvan* k);
 
 /* Renders up to `frames` stereo frames of 16-bit samples into `stereo` (2 x frames values, left
  * then right) and returns the number written. Fewer than `frames` are written only where the song
@@ -90,34 +92,34 @@ KORVAN_API void korvan_close(korvan *k);
  * back to an order position it has played, or stops), exactly as `korvan SONG --render` ends;
  * every call after that returns 0 and writes nothing. Negative on failure: KORVAN_EINVAL for a
  * null handle or buffer or `frames` below 1. */
-KORVAN_API long korvan_render(korvan *k, int16_t *stereo, long frames);
+KORVAN_API long korvan_render(korvan* k, int16_t* stereo, long frames);
 
 /* As korvan_render, with samples as floats, full scale at -1.0 and 1.0. The 16-bit output is this
  * output times 2^31, rounded to the nearest 32-bit value and limited to that range, of which the
  * top 16 bits are kept, as the program's WAV files hold it. */
-KORVAN_API long korvan_render_float(korvan *k, float *stereo, long frames);
+KORVAN_API long korvan_render_float(korvan* k, float* stereo, long frames);
 
 /* How many times through the song korvan_render plays before it ends (as --loops N does), 1 when
  * never set; 0 plays for ever. Takes effect for the song's later ends, counting from the position
  * the song stands at now. KORVAN_EINVAL for a null handle. */
-KORVAN_API int korvan_set_loops(korvan *k, unsigned loops);
+KORVAN_API int korvan_set_loops(korvan* k, unsigned loops);
 
 /* Continues the song from the first row of order position `order` (0 is the first), as a pattern
  * jump would, and starts counting the times through afresh from there; a song that had ended
  * plays again. KORVAN_ERANGE for a position past the order list, KORVAN_EINVAL for a null
  * handle. */
-KORVAN_API int korvan_seek(korvan *k, unsigned order);
+KORVAN_API int korvan_seek(korvan* k, unsigned order);
 
 /* The song's master volume, 0 to 255, as the player's + and - keys set it (240 at the start;
  * the keys move it by 10 between 10 and 250). KORVAN_EINVAL for a null handle or a value above
  * 255. */
-KORVAN_API int korvan_set_master_volume(korvan *k, unsigned volume);
+KORVAN_API int korvan_set_master_volume(korvan* k, unsigned volume);
 
 /* Acts as a key of the player's keyboard: '+' and '-' raise and lower the master volume, 'v'
  * skips to the next order position and 'z' back to the one before the last, exactly as the
  * program's keys do (the skip takes effect at the end of the row that plays). Other keys do
  * nothing. KORVAN_EINVAL for a null handle. */
-KORVAN_API int korvan_key(korvan *k, int key);
+KORVAN_API int korvan_key(korvan* k, int key);
 
 /* The player's 80x25 colour text screens, as 2 bytes a cell, row by row: the character in code
  * page 437, then its VGA colour attribute (foreground in bits 0-3, background in bits 4-6). */
@@ -127,7 +129,7 @@ KORVAN_API int korvan_key(korvan *k, int key);
 
 /* Draws the screen `which` as it shows the song now (what korvan_status says) into `cells`
  * (KORVAN_SCREEN_BYTES bytes). KORVAN_EINVAL for a null pointer or an unknown screen. */
-KORVAN_API int korvan_screen(const korvan *k, int which, uint8_t *cells);
+KORVAN_API int korvan_screen(const korvan* k, int which, uint8_t* cells);
 
 #define KORVAN_MAX_CHANNELS 32
 
@@ -162,7 +164,7 @@ struct korvan_status {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wshadow"
 #endif
-KORVAN_API int korvan_status(const korvan *k, struct korvan_status *out);
+KORVAN_API int korvan_status(const korvan* k, struct korvan_status* out);
 #if defined(__cplusplus) && defined(__GNUC__)
 #pragma GCC diagnostic pop
 #endif
@@ -194,7 +196,7 @@ struct korvan_song_info {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wshadow"
 #endif
-KORVAN_API int korvan_song_info(const korvan *k, struct korvan_song_info *out);
+KORVAN_API int korvan_song_info(const korvan* k, struct korvan_song_info* out);
 #if defined(__cplusplus) && defined(__GNUC__)
 #pragma GCC diagnostic pop
 #endif
@@ -207,7 +209,7 @@ KORVAN_API int korvan_song_info(const korvan *k, struct korvan_song_info *out);
  * file's own bytes, and the module's name in its hint to --full: the path given to
  * korvan_open_file, or SONG.XM for a song opened from memory. KORVAN_EINVAL for a null handle, or
  * a null `text` with `size` above 0; KORVAN_ENOMEM when there is no memory for the report. */
-KORVAN_API long korvan_info_text(const korvan *k, char *text, size_t size);
+KORVAN_API long korvan_info_text(const korvan* k, char* text, size_t size);
 
 #ifdef __cplusplus
 }
