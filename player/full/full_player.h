@@ -8,6 +8,7 @@
 //   shut_down();                // as for the standard replay
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "player/clock/timer.h"
@@ -156,9 +157,23 @@ private:
         std::uint32_t control = 0;
     };
     Turned turned[max_channels];
+    // Card levels lately worked out, by the loudness's bits.
+    struct KnownLevel {
+        double loudness = -1.0;
+        int master = -1;
+        std::uint16_t level = 0;
+    };
+    KnownLevel known_levels[64];
     std::uint16_t level_of(int c, double loudness);
     std::uint32_t control_of(int c, std::int32_t period);
-    std::uint8_t rate_for(int from, int to, bool quick) const;
+    std::uint8_t rate_for(int from, int to, bool quick);
+    // The ramp rates of moves within a tick at this tempo, by distance in card steps of 16; 0
+    // where not yet found.
+    struct TickRates {
+        int bpm = -1;
+        std::array<std::uint8_t, 256> rate{};
+    };
+    TickRates tick_rates;
     void move_level(int v, std::uint16_t level, bool quick);
     void set_voice_pan(int v, int position);
     void set_frequency(int v, std::uint32_t control);

@@ -62,24 +62,48 @@ std::int32_t semitones_above(std::int32_t period, int semitones, int finetune, b
     return table_period(entry, amiga);
 }
 
+namespace {
+
+// 8363 Hz x 2^((4608 - period) / 768), as the tracker works it out: the distance below 9216
+// (12 x 768, 16-bit) in whole 768ths and the rest, the whole part a shift to the right of 14
+// less it. Below period 1 and above 9216 the distance wraps round and the shift with it (only
+// its low five bits count), so such periods jump about in pitch (kept as the tracker has it).
+// `steps` holds 8363 x 256 x 2^(i / 768) (linear_steps), or those divided by a unit.
+double linear_frequency(std::uint32_t p, const std::array<double, 768>& steps) {
+    const std::uint32_t distance = (9216 - p) & 0xFFFF;
+    const int shift = static_cast<int>(14 - distance / 768) & 31;
+    // 2^-shift, exactly: the product is what ldexp makes of it, without a call.
+    return steps[distance % 768] * std::bit_cast<double>(std::uint64_t(1023 - shift) << 52);
+}
+
+std::array<double, 768> linear_steps() {
+    std::array<double, 768> t{};
+    for (int i = 0; i < 768; ++i) t[i] = 8363.0 * 256.0 * std::exp2(i / 768.0);
+    return t;
+}
+
+} // namespace
+
 double period_hz(std::int32_t period, bool amiga) {
     // Periods are 16-bit; 0 means no sound.
     const auto p = static_cast<std::uint32_t>(period) & 0xFFFF;
     if (p == 0) return 0.0;
     if (amiga) return 8363.0 * 1712.0 / p;
-    // 8363 Hz x 2^((4608 - period) / 768), as the tracker works it out: the distance below 9216
-    // (12 x 768, 16-bit) in whole 768ths and the rest, the whole part a shift to the right of 14
-    // less it. Below period 1 and above 9216 the distance wraps round and the shift with it (only
-    // its low five bits count), so such periods jump about in pitch (kept as the tracker has it).
+    static const std::array<double, 768> steps = linear_steps();
+    return linear_frequency(p, steps);
+}
+
+// A power of two scales a quotient exactly, so dividing each entry of the table once gives the
+// same values as dividing period_hz's.
+double period_controls(std::int32_t period, bool amiga) {
+    const auto p = static_cast<std::uint32_t>(period) & 0xFFFF;
+    if (p == 0 || amiga) return period_hz(period, amiga) / hz_per_control;
     static const std::array<double, 768> steps = [] {
-        std::array<double, 768> t{};
-        for (int i = 0; i < 768; ++i) t[i] = 8363.0 * 256.0 * std::exp2(i / 768.0);
+        std::array<double, 768> t = linear_steps();
+        for (double& step : t) step /= hz_per_control;
         return t;
     }();
-    const std::uint32_t distance = (9216 - p) & 0xFFFF;
-    const int shift = static_cast<int>(14 - distance / 768) & 31;
-    // 2^-shift, exactly: the product is the same as ldexp's, without a call.
-    return steps[distance % 768] * std::bit_cast<double>(std::uint64_t(1023 - shift) << 52);
+    return linear_frequency(p, steps);
 }
 
 int half_sine(int step) {

@@ -14,6 +14,11 @@ std::int32_t note_period(int note, int finetune, bool amiga);
 std::int32_t semitones_above(std::int32_t period, int semitones, int finetune, bool amiga);
 // Sample values a second that a period asks for; 0 for periods that mean no sound.
 double period_hz(std::int32_t period, bool amiga);
+// The card sounds a frequency control value fc at fc x 18 x 2^(1/12) sample values a second (the
+// driver's hertz, divided by 18, are a semitone below the pitch songs are written for).
+inline constexpr double hz_per_control = 18.0 * 1.0594630943592953;
+// period_hz(period, amiga) / hz_per_control, to the bit, without a division for linear periods.
+double period_controls(std::int32_t period, bool amiga);
 
 // Half a sine of amplitude 255 in 32 steps: vibrato's and tremolo's waveform.
 int half_sine(int step);

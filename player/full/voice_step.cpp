@@ -1,6 +1,8 @@
 // The one place where the full replay programs the card: after every tick, what changed on each
 // channel becomes driver calls.
 #include <algorithm>
+#include <array>
+#include <bit>
 #include <cmath>
 
 #include "player/full/full_player.h"
@@ -11,9 +13,6 @@ namespace korvan::full {
 
 namespace {
 
-// The card sounds a frequency control value fc at fc x 18 x 2^(1/12) sample values a second (the
-// driver's hertz, divided by 18, are a semitone below the pitch songs are written for).
-constexpr double hz_per_control = 18.0 * 1.0594630943592953;
 // A new note starts 36 dB below its level and rises fast; a fading voice falls slower, and is
 // silent within a tick at the fastest tempo (4095 levels in 171 card frames, under 9 ms).
 constexpr int attack_depth = 1536;
@@ -36,6 +35,15 @@ constexpr double card_frames_per_second = 617400.0 / 32;
 constexpr double quick_frames = card_frames_per_second * 0.001;
 constexpr int small_move = 32;
 
+// Controls rounded half away from zero, as lround rounds (they are never negative), without a
+// call: the fraction that truncation leaves is exact.
+std::uint32_t rounded_control(double controls) {
+    const double x = std::min(controls, double(0xFFFF));
+    if (!(x > 0.0)) return 0;
+    const auto whole = static_cast<std::uint32_t>(x);
+    return x - whole >= 0.5 ? whole + 1 : whole;
+}
+
 } // namespace
 
 std::uint16_t FullReplay::level_of(int c, double loudness) {
@@ -44,7 +52,16 @@ std::uint16_t FullReplay::level_of(int c, double loudness) {
     if (loudness != t.loudness || master != t.master) {
         t.loudness = loudness;
         t.master = master;
-        t.level = card_level(loudness);
+        // The same loudness recurs across ticks and channels (a volume column's 65 values, an
+        // envelope's steps): the levels lately turned are kept, as the logarithm costs.
+        const auto bits = std::bit_cast<std::uint64_t>(loudness);
+        KnownLevel& known = known_levels[(bits * 0x9E3779B97F4A7C15u) >> 58];
+        if (known.loudness != loudness || known.master != master) {
+            known.loudness = loudness;
+            known.master = master;
+            known.level = card_level(loudness);
+        }
+        t.level = known.level;
     }
     return t.level;
 }
@@ -53,24 +70,50 @@ std::uint32_t FullReplay::control_of(int c, std::int32_t period) {
     Turned& t = turned[c];
     if (period != t.period) {
         t.period = period;
-        t.control = frequency_control(period_hz(period, song.amiga_periods));
+        t.control = rounded_control(period_controls(period, song.amiga_periods));
     }
     return t.control;
 }
 
-std::uint8_t FullReplay::rate_for(int from, int to, bool quick) const {
-    const int distance = std::abs(to - from);
-    if (quick) {
-        if (to == 0) return fade_rate;
-        return static_cast<std::uint8_t>(std::clamp(std::ceil(distance / quick_frames), 1.0, 63.0));
-    }
+namespace {
+
+std::uint8_t quick_rate(int distance) {
+    return static_cast<std::uint8_t>(std::clamp(std::ceil(distance / quick_frames), 1.0, 63.0));
+}
+
+std::uint8_t rate_within_tick(int distance, double tick_seconds) {
     const double share = distance <= small_move ? 0.25 : 0.9;
-    const double per_frame = distance / (card_frames_per_second * tick_seconds() * share);
+    const double per_frame = distance / (card_frames_per_second * tick_seconds * share);
     for (int bank = 3; bank >= 0; --bank) {
         const double step = std::ceil(per_frame * (1 << (3 * bank)));
         if (step <= 63) return static_cast<std::uint8_t>((bank << 6) | std::max(1, int(step)));
     }
     return 63;
+}
+
+} // namespace
+
+// Card levels lie whole steps of 16 apart, so the rates come from tables: the quick ones fixed,
+// the others found once for each distance at the tempo.
+std::uint8_t FullReplay::rate_for(int from, int to, bool quick) {
+    const int distance = std::abs(to - from);
+    if (quick) {
+        if (to == 0) return fade_rate;
+        static const auto quick_rates = [] {
+            std::array<std::uint8_t, 4096> t{};
+            for (int d = 0; d < 4096; ++d) t[d] = quick_rate(d);
+            return t;
+        }();
+        return distance < 4096 ? quick_rates[distance] : quick_rate(distance);
+    }
+    if ((distance & 15) != 0 || distance >= 4096) return rate_within_tick(distance, tick_seconds());
+    if (tick_rates.bpm != song.bpm) {
+        tick_rates.bpm = song.bpm;
+        tick_rates.rate.fill(0);
+    }
+    std::uint8_t& rate = tick_rates.rate[distance >> 4];
+    if (rate == 0) rate = rate_within_tick(distance, tick_seconds()); // never 0 once found
+    return rate;
 }
 
 void FullReplay::move_level(int v, std::uint16_t level, bool quick) {
@@ -205,12 +248,7 @@ int pan_position(int pan) {
 }
 
 std::uint32_t frequency_control(double hz) {
-    // Rounded half away from zero, as lround rounds (hz is never negative), without a call: the
-    // fraction that truncation leaves is exact.
-    const double x = std::min(hz / hz_per_control, double(0xFFFF));
-    if (!(x > 0.0)) return 0;
-    const auto whole = static_cast<std::uint32_t>(x);
-    return x - whole >= 0.5 ? whole + 1 : whole;
+    return rounded_control(hz / hz_per_control);
 }
 
 void FullReplay::reset_voices() {
