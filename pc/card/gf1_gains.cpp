@@ -6,6 +6,7 @@
 #include <limits>
 #include <utility>
 
+#include "pc/bit_copy.h"
 #include "pc/card/gf1_wide_mix.h"
 
 namespace pc::gf1 {
@@ -34,11 +35,11 @@ struct Binade {
 constexpr std::int64_t binade_low = std::int64_t{1} << 52, binade_high = std::int64_t{1} << 53;
 
 Binade binade_of(double level) {
-    const auto bits = std::bit_cast<std::uint64_t>(level);
+    const auto bits = pc::bit_copy<std::uint64_t>(level);
     const auto biased = bits >> 52; // the sign bit is clear
     return {static_cast<std::int64_t>(bits & (binade_low - 1)) | binade_low,
-            std::bit_cast<double>((biased - 52) << 52),
-            std::bit_cast<double>((2 * 1023 + 52 - biased) << 52)};
+            pc::bit_copy<double>((biased - 52) << 52),
+            pc::bit_copy<double>((2 * 1023 + 52 - biased) << 52)};
 }
 
 // x rounded to the nearest whole number, halfway to the even one (as nearbyint rounds), without a

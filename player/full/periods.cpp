@@ -1,4 +1,5 @@
 #include "player/full/periods.h"
+#include "pc/bit_copy.h"
 
 #include <algorithm>
 #include <array>
@@ -8,6 +9,7 @@
 #include <cstdlib>
 #include <numbers>
 
+#include "pc/bit_copy.h"
 #include "player/replay/effects.h"
 
 namespace korvan::full {
@@ -73,7 +75,7 @@ double linear_frequency(std::uint32_t p, const std::array<double, 768>& steps) {
     const std::uint32_t distance = (9216 - p) & 0xFFFF;
     const int shift = static_cast<int>(14 - distance / 768) & 31;
     // 2^-shift, exactly: the product is what ldexp makes of it, without a call.
-    return steps[distance % 768] * std::bit_cast<double>(std::uint64_t(1023 - shift) << 52);
+    return steps[distance % 768] * pc::bit_copy<double>(std::uint64_t(1023 - shift) << 52);
 }
 
 std::array<double, 768> linear_steps() {

@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 
+#include "pc/bit_copy.h"
 #include "player/full/full_player.h"
 #include "player/full/periods.h"
 #include "player/full/sample_loop.h"
@@ -54,7 +55,7 @@ std::uint16_t FullReplay::level_of(int c, double loudness) {
         t.master = master;
         // The same loudness recurs across ticks and channels (a volume column's 65 values, an
         // envelope's steps): the levels lately turned are kept, as the logarithm costs.
-        const auto bits = std::bit_cast<std::uint64_t>(loudness);
+        const auto bits = pc::bit_copy<std::uint64_t>(loudness);
         KnownLevel& known = known_levels[(bits * 0x9E3779B97F4A7C15u) >> 58];
         if (known.loudness != loudness || known.master != master) {
             known.loudness = loudness;
