@@ -3,10 +3,10 @@
 RGB-nearest colour and ImageMagick's -remap (without and with Floyd-Steinberg dithering).
 
 The palettes are those of games in Debian: Freedoom's PLAYPAL, a Dink Smallwood tile's, a
-Heroes picture's and an xscavenger picture's. The pictures are the true-colour wallpapers and
-art of Debian packages (lomiri-wallpapers, gnome-backgrounds), cut down to at most 1024 pixels
-across. The packages are downloaded with apt-get into the scratch folder given (or a new one);
-nothing of them is kept elsewhere.
+Heroes picture's and an xscavenger picture's. The pictures are true-colour wallpapers of Debian
+packages, two drawn (lomiri-wallpapers, gnome-backgrounds) and three photographs
+(mate-backgrounds), cut down to at most 1024 pixels across. The packages are downloaded with
+apt-get into the scratch folder given (or a new one); nothing of them is kept elsewhere.
 
 Every result is judged as the VGA shows it: each palette's 6-bit values spread over 0 to 255, the
 mean CIEDE2000 difference per pixel from the original (build/bin/colour_error).
@@ -26,10 +26,12 @@ from PIL import Image
 
 BIN = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/bin")
 PACKAGES = ["freedoom", "freedink-data", "heroes-data", "xscavenger", "lomiri-wallpapers",
-            "gnome-backgrounds"]
-PICTURES = ["usr/share/backgrounds/calla.png", "usr/share/backgrounds/goldfish.png",
-            "usr/share/backgrounds/rhythm.jpg", "usr/share/backgrounds/the-mouse.jpg",
-            "usr/share/backgrounds/gnome/wood-d.webp"]
+            "gnome-backgrounds", "mate-backgrounds"]
+PICTURES = ["usr/share/backgrounds/warty-final-ubuntu.png",
+            "usr/share/backgrounds/gnome/wood-d.webp",
+            "usr/share/backgrounds/mate/nature/LadyBird.jpg",
+            "usr/share/backgrounds/mate/nature/Storm.jpg",
+            "usr/share/backgrounds/mate/nature/TwoWings.jpg"]
 
 
 def unpack(work):
@@ -141,7 +143,8 @@ def main():
     print("mean CIEDE2000 per pixel, as the VGA shows it; brix's seconds (plain, dithered)")
     print(f"{'picture / palette':24}" + "".join(f"{c:>14}" for c in columns) + "   seconds")
     totals = {c: 0.0 for c in columns}
-    wins = {"brix": 0, "brix --dither": 0}
+    wins = {"brix": 0, "brix vs -remap": 0, "brix --dither": 0}
+    no_worse = 0
     rows = 0
     for picture in pictures:
         for name in pals:
@@ -162,13 +165,16 @@ def main():
             for c in columns:
                 totals[c] += errors[c]
             wins["brix"] += errors["brix"] < errors["RGB-nearest"]
+            no_worse += errors["brix"] <= errors["RGB-nearest"]
+            wins["brix vs -remap"] += errors["brix"] < errors["IM -remap"]
             wins["brix --dither"] += errors["brix --dither"] < errors["IM FS-dither"]
             rows += 1
             label = os.path.basename(picture)[:-4] + " / " + name
             print(f"{label[:24]:24}" + "".join(f"{errors[c]:>14.3f}" for c in columns) +
                   f"   {plain:.2f} {dithered:.2f}")
     print(f"{'mean of ' + str(rows):24}" + "".join(f"{totals[c] / rows:>14.3f}" for c in columns))
-    print(f"brix better than RGB-nearest on {wins['brix']} of {rows}; "
+    print(f"brix better than RGB-nearest on {wins['brix']} of {rows} (no worse on {no_worse}), "
+          f"better than IM -remap on {wins['brix vs -remap']}; "
           f"brix --dither better than IM's dithering on {wins['brix --dither']} of {rows}")
 
 

@@ -208,8 +208,10 @@ LzwResult lzw_decode(ByteSource& in, PixelSink& out) {
             auto made_prefix = static_cast<std::size_t>(old_code);
             auto at = static_cast<std::size_t>(dst - origin);
             const auto quick_at = static_cast<std::size_t>(quick_end - origin);
-            // One code; false when it is left for the general path.
-            auto step = [&]() -> bool {
+            // One code; false when it is left for the general path. Inlined by force: GCC at
+            // -O2 (RelWithDebInfo, the build that is installed) keeps it a call, which holds the
+            // decoder's state in memory and halves its speed.
+            auto step = [&]() __attribute__((always_inline)) {
                 const std::size_t c = bit_buffer & mask;
                 // The entry for the previous string and this one's first pixel, and on.
                 auto advance = [&](std::uint8_t first, std::size_t count) {
