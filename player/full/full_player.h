@@ -177,6 +177,12 @@ private:
     void move_level(int v, std::uint16_t level, bool quick);
     void set_voice_pan(int v, int position);
     void set_frequency(int v, std::uint32_t control);
+    // Bit c for channel c: those that start a note in this tick's voice step and have not yet
+    // been through it, and those that do not sound.
+    std::uint32_t starting_channels = 0, silent_channels = 0;
+    std::uint32_t song_channels() const {
+        return song.channels >= 32 ? ~0u : (1u << song.channels) - 1;
+    }
     int free_voice(int c) const;
     int quietest_voice(int c, std::uint16_t level) const;
     void let_go(int v);

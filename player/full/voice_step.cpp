@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "pc/bit_copy.h"
 #include "player/full/full_player.h"
@@ -143,11 +144,10 @@ int FullReplay::free_voice(int c) const {
     for (int v = 0; v < max_channels; ++v)
         if (voices[v].owner < 0 && voices[v].fading == 0) return v;
     auto silent_channel_voice = [this, c](int most_fading) {
-        for (int d = 0; d < song.channels; ++d) {
-            const int v = channel_voice[d];
-            if (d != c && !channels[d].sounding && !channels[d].start &&
-                voices[v].fading <= most_fading)
-                return v;
+        for (std::uint32_t d = silent_channels & ~starting_channels & ~(1u << c); d != 0;
+             d &= d - 1) {
+            const int v = channel_voice[std::countr_zero(d)];
+            if (voices[v].fading <= most_fading) return v;
         }
         return -1;
     };
@@ -163,9 +163,9 @@ int FullReplay::free_voice(int c) const {
 int FullReplay::quietest_voice(int c, std::uint16_t level) const {
     constexpr int margin = 512; // 256 card levels a halving
     int best = -1;
-    for (int d = 0; d < song.channels; ++d) {
-        const int v = channel_voice[d];
-        if (d == c || channels[d].start || voices[v].fading != 0) continue;
+    for (std::uint32_t d = song_channels() & ~starting_channels & ~(1u << c); d != 0; d &= d - 1) {
+        const int v = channel_voice[std::countr_zero(d)];
+        if (voices[v].fading != 0) continue;
         if (best < 0 || voices[v].level < voices[best].level) best = v;
     }
     return best >= 0 && voices[best].level + margin <= level ? best : -1;
@@ -181,7 +181,7 @@ void FullReplay::let_go(int v) {
 
 bool FullReplay::playable(const FullChannel& ch) const {
     return ch.smp != nullptr && sampdata[ch.ins_index][ch.smp_index] != nullptr &&
-           ch.start_offset < loop_of(*ch.smp).length;
+           ch.start_offset < ch.sample_length;
 }
 
 void FullReplay::start_voice(int c, FullChannel& ch) {
@@ -190,6 +190,7 @@ void FullReplay::start_voice(int c, FullChannel& ch) {
         // Nothing to play (or an offset past the end): the channel falls silent.
         move_level(v, 0, true);
         ch.sounding = false;
+        silent_channels |= 1u << c;
         return;
     }
     if (ch.sounding && voices[v].level != 0) {
@@ -205,6 +206,7 @@ void FullReplay::start_voice(int c, FullChannel& ch) {
                 channel_voice[d] = v;
                 voices[v].owner = d;
                 channels[d].sounding = false;
+                silent_channels |= 1u << d;
             }
             voices[w].owner = c;
             channel_voice[c] = w;
@@ -231,6 +233,7 @@ void FullReplay::start_voice(int c, FullChannel& ch) {
     UltraRampVolume(v, from, level, attack_rate);
     voices[v].level = level;
     ch.sounding = true;
+    silent_channels &= ~(1u << c);
     ch.sample_position = ch.start_offset;
 }
 
@@ -265,6 +268,13 @@ void FullReplay::voice_step() {
     for (int v = 0; v < max_channels; ++v) {
         if (voices[v].fading > 0 && --voices[v].fading == 0) UltraStopVoice(v);
     }
+    // Which channels start a note this tick and which are silent, for the search for a free
+    // voice, kept as the channels are gone through.
+    starting_channels = silent_channels = 0;
+    for (int c = 0; c < song.channels; ++c) {
+        if (channels[c].start) starting_channels |= 1u << c;
+        if (!channels[c].sounding) silent_channels |= 1u << c;
+    }
     for (int c = 0; c < song.channels; ++c) {
         FullChannel& ch = channels[c];
         if (ch.start) {
@@ -279,6 +289,7 @@ void FullReplay::voice_step() {
             }
         }
         ch.start = false;
+        starting_channels &= ~(1u << c);
         ch.quick_volume = false;
     }
 }
