@@ -51,8 +51,14 @@ double nearest_even(double x) {
     return (x + shift) - shift;
 }
 
-// Frames from a level of `units` by `steps` a frame before the level leaves its binade.
-std::int64_t frames_in_binade(std::int64_t units, std::int64_t steps) {
+// Frames from a level of `units` by `steps` a frame before the level leaves its binade; at least
+// `limit` when it stays inside for that many (found without a division where it surely does).
+std::int64_t frames_in_binade(std::int64_t units, std::int64_t steps, std::size_t limit) {
+    constexpr std::int64_t small = std::int64_t{1} << 40;
+    if (steps > -small && steps < small && limit < (std::size_t{1} << 20)) {
+        const std::int64_t last = units + static_cast<std::int64_t>(limit) * steps;
+        if (last >= binade_low && last < binade_high) return static_cast<std::int64_t>(limit) + 1;
+    }
     if (steps > 0) return (binade_high - units + steps - 1) / steps;
     if (steps < 0) return (units - binade_low) / -steps + 1;
     return std::numeric_limits<std::int64_t>::max();
@@ -71,7 +77,8 @@ RampStretch ramp_stretch(double level, double increment, std::size_t limit) {
         const double steps = increment * b.per_unit; // exact: the unit is a power of two
         const double whole = nearest_even(steps);
         if (std::fabs(steps - whole) != 0.5) {
-            const std::int64_t inside = frames_in_binade(b.units, static_cast<std::int64_t>(whole));
+            const std::int64_t inside =
+                frames_in_binade(b.units, static_cast<std::int64_t>(whole), limit);
             const double unit_step = whole * b.unit;
             if (std::cmp_less(limit, inside))
                 return {limit, unit_step, level + double(limit) * unit_step, true};

@@ -176,12 +176,15 @@ void play_voice(Voice& v, float* out, std::size_t frames, const Mix& mix) {
     float left = pans.left[v.pan & 15] * scale;
     float right = pans.right[v.pan & 15] * scale;
     std::size_t done = 0;
+    // Frames the wave still plays before it leaves its range, when a ramp's limit cut the run
+    // short: the wave then need not be looked at again.
+    std::size_t wave_frames = 0;
     while (done < frames) {
         if (!wave.running()) {
             ramp.advance(frames - done);
             break;
         }
-        if (!wave.in_range()) {
+        if (wave_frames == 0 && !wave.in_range()) {
             wave.cross_boundary(false);
             continue;
         }
@@ -189,7 +192,9 @@ void play_voice(Voice& v, float* out, std::size_t frames, const Mix& mix) {
             ramp.cross_limit();
             continue;
         }
-        std::size_t n = wave.frames_in_range(frames - done);
+        const std::size_t in_range =
+            wave_frames != 0 ? wave_frames : wave.frames_in_range(frames - done);
+        std::size_t n = in_range;
         float* at = out + 2 * done;
         if (ramp.running()) {
             n = ramp.frames_in_range(n);
@@ -207,6 +212,7 @@ void play_voice(Voice& v, float* out, std::size_t frames, const Mix& mix) {
                 wave.position += wave.step * static_cast<std::int64_t>(n);
             }
         }
+        wave_frames = in_range - n;
         done += n;
     }
     // A run that ended exactly on a boundary settles there, so the registers read back in range.
