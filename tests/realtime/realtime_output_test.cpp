@@ -13,8 +13,9 @@
 #include "support/song_render.h"
 
 // The sound libraries keep a few allocations until the process ends; the leak checker of the
-// sanitizer build is told so (the hook is read by it alone; one for all the real-time tests).
-extern "C" const char* __lsan_default_suppressions() {
+// sanitizer build is told so (the hook is read by it alone; one for all the real-time tests). It
+// must be visible to the sanitizer's runtime, whatever the build hides.
+extern "C" __attribute__((visibility("default"))) const char* __lsan_default_suppressions() {
     return "leak:libpulse\nleak:libSDL2\nleak:libpulsecommon\nleak:libasound\nleak:libdbus\n";
 }
 
