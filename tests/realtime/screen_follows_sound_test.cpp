@@ -72,6 +72,19 @@ public:
         sdl_->PauseAudioDevice(device_, 0);
         return true;
     }
+    // Whether the recording has begun to arrive within `within`: the sound server may take a
+    // while to start the stream, and what sounds before it would be missed.
+    bool arriving(Clock::duration within) {
+        const Clock::time_point until = Clock::now() + within;
+        while (Clock::now() < until) {
+            {
+                std::lock_guard lock(mutex_);
+                if (!pieces_.empty()) return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    }
     void stop() {
         if (device_) sdl_->CloseAudioDevice(device_);
         device_ = 0;
@@ -136,6 +149,7 @@ TEST(ScreenAndSound, TheSoundStartsWithThePlayingScreenAndTheRowsKeepInStep) {
     MonitorRecording monitor;
     std::string why;
     ASSERT_TRUE(monitor.start(&why)) << why;
+    ASSERT_TRUE(monitor.arriving(std::chrono::seconds(10))) << "the monitor records nothing";
 
     testing_support::TempDir scratch;
     scratch.write("song.xm", xm::build(beeping_song()));
