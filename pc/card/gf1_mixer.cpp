@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <numbers>
 #if defined(__SSE__)
 #include <immintrin.h>
@@ -131,11 +132,12 @@ void mix_steady(const std::uint8_t* memory, Wave& w, float* out, std::size_t n, 
 // the moving level as it mixes; else each frame's gain is found a block at a time and the block
 // mixed frame by frame.
 template <class Data>
-void mix_ramping(const std::uint8_t* memory, Wave& w, Ramp& r, float* out, std::size_t n,
-                 float left, float right) {
-    if (mix_ramping_wide(memory, w.position, w.step, out, n, r.level, r.increment, left, right,
-                         Data::sixteen_bit) != 0)
+void mix_ramping(const std::uint8_t* memory, Wave& w, Ramp& r, RampStretch& stretch, float* out,
+                 std::size_t n, float left, float right) {
+    if (mix_ramping_wide(memory, w.position, w.step, out, n, r.level, r.increment, stretch, left,
+                         right, Data::sixteen_bit) != 0)
         return;
+    stretch.frames = 0;
     constexpr std::size_t block = 256;
     float gain[block];
     std::int64_t position = w.position;
@@ -179,6 +181,12 @@ void play_voice(Voice& v, float* out, std::size_t frames, const Mix& mix) {
     // Frames the wave still plays before it leaves its range, when a ramp's limit cut the run
     // short: the wave then need not be looked at again.
     std::size_t wave_frames = 0;
+    // While the ramp runs: the frames it had before its limit when last worked out, less those
+    // played since (0 when not known). The chain of additions that moves the level can leave it
+    // a frame short of that count but never more, so while the count exceeds a run by more than
+    // one the ramp surely goes through the run. And the ramp's stretch that the last run ended in.
+    std::size_t ramp_frames = 0;
+    RampStretch stretch{};
     while (done < frames) {
         if (!wave.running()) {
             ramp.advance(frames - done);
@@ -190,6 +198,8 @@ void play_voice(Voice& v, float* out, std::size_t frames, const Mix& mix) {
         }
         if (ramp.running() && !ramp.in_range()) {
             ramp.cross_limit();
+            ramp_frames = 0;
+            stretch.frames = 0;
             continue;
         }
         const std::size_t in_range =
@@ -197,13 +207,18 @@ void play_voice(Voice& v, float* out, std::size_t frames, const Mix& mix) {
         std::size_t n = in_range;
         float* at = out + 2 * done;
         if (ramp.running()) {
-            n = ramp.frames_in_range(n);
+            if (ramp_frames <= n + 1) {
+                ramp_frames = ramp.frames_in_range(std::numeric_limits<std::size_t>::max());
+                n = std::min(n, ramp_frames);
+            }
             if (mix.audible) {
-                mix_ramping<Data>(mix.memory, wave, ramp, at, n, left, right);
+                mix_ramping<Data>(mix.memory, wave, ramp, stretch, at, n, left, right);
             } else {
                 wave.position += wave.step * static_cast<std::int64_t>(n);
                 ramp.level += ramp.increment * double(n);
+                stretch.frames = 0;
             }
+            ramp_frames -= n;
         } else {
             float gain = volume_gains()[volume_index(ramp.level)];
             if (mix.audible && gain > 0.0f) {

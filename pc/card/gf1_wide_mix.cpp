@@ -111,18 +111,18 @@ struct Levels {
     }
 };
 
-// With a ramp's stretch (not Gains::steady), each frame's value is scaled by its level's gain
-// before the pan's.
+// With a ramp's stretch (not Gains::steady), each frame's value is scaled by its level's gain from
+// the volume table before the pan's.
 template <bool Sixteen, Gains Kind>
 WIDE void mix_wide(const std::uint8_t* memory, std::int64_t position, std::int64_t step, float* out,
-                   std::size_t frames, double level, double unit_step, float left, float right) {
+                   std::size_t frames, double level, double unit_step, const float* table,
+                   float left, float right) {
     const std::size_t groups = (frames + 7) / 8;
     // The loads take their addresses from the scalar position (faster than taking them out of the
     // vectors); the fractions come from the vectors.
     Positions lanes(position, step);
     Levels levels(level, unit_step);
     const bool falling = unit_step < 0;
-    const float* table = volume_gains().data();
     const __m256 fraction_scale = _mm256_set1_ps(interpolation_scale);
     const __m256 left_gain = _mm256_set1_ps(left);
     const __m256 right_gain = _mm256_set1_ps(right);
@@ -220,9 +220,11 @@ std::size_t mix_steady_wide(const std::uint8_t* memory, std::int64_t& position, 
                             bool sixteen_bit) {
     if (!wide_unit() || frames == 0 || !inside_memory(position, step, frames)) return 0;
     if (sixteen_bit) {
-        mix_wide<true, Gains::steady>(memory, position, step, out, frames, 0.0, 0.0, left, right);
+        mix_wide<true, Gains::steady>(memory, position, step, out, frames, 0.0, 0.0, nullptr, left,
+                                      right);
     } else {
-        mix_wide<false, Gains::steady>(memory, position, step, out, frames, 0.0, 0.0, left, right);
+        mix_wide<false, Gains::steady>(memory, position, step, out, frames, 0.0, 0.0, nullptr, left,
+                                       right);
     }
     position += static_cast<std::int64_t>(frames) * step;
     return frames;
@@ -237,31 +239,38 @@ std::size_t ramp_run_gains_wide(double level, double unit_step, const float* tab
 
 std::size_t mix_ramping_wide(const std::uint8_t* memory, std::int64_t& position, std::int64_t step,
                              float* out, std::size_t frames, double& level, double increment,
-                             float left, float right, bool sixteen_bit) {
+                             RampStretch& stretch, float left, float right, bool sixteen_bit) {
     // A stretch's last group of eight reads up to seven frames past it.
     if (!wide_unit() || frames == 0 || !inside_memory(position, step, frames + 7)) return 0;
+    // Stretches are found as long as their binade lets them be, for the runs after this one.
+    constexpr std::size_t longest_stretch = std::size_t{1} << 19;
+    const float* table = volume_gains().data();
     for (std::size_t done = 0; done < frames;) {
-        const RampStretch s = ramp_stretch(level, increment, frames - done);
+        if (stretch.frames == 0) stretch = ramp_stretch(level, increment, longest_stretch);
+        const std::size_t n = std::min(stretch.frames, frames - done);
         const std::int64_t p = position + static_cast<std::int64_t>(done) * step;
         float* o = out + 2 * done;
-        const bool nearby = s.inside && std::fabs(s.unit_step) <= 1.0;
+        const bool nearby = stretch.inside && std::fabs(stretch.unit_step) <= 1.0;
+        const double unit_step = stretch.unit_step;
         if (sixteen_bit) {
             if (nearby) {
-                mix_wide<true, Gains::nearby>(memory, p, step, o, s.frames, level, s.unit_step,
-                                              left, right);
+                mix_wide<true, Gains::nearby>(memory, p, step, o, n, level, unit_step, table, left,
+                                              right);
             } else {
-                mix_wide<true, Gains::looked_up>(memory, p, step, o, s.frames, level, s.unit_step,
+                mix_wide<true, Gains::looked_up>(memory, p, step, o, n, level, unit_step, table,
                                                  left, right);
             }
         } else if (nearby) {
-            mix_wide<false, Gains::nearby>(memory, p, step, o, s.frames, level, s.unit_step, left,
+            mix_wide<false, Gains::nearby>(memory, p, step, o, n, level, unit_step, table, left,
                                            right);
         } else {
-            mix_wide<false, Gains::looked_up>(memory, p, step, o, s.frames, level, s.unit_step,
-                                              left, right);
+            mix_wide<false, Gains::looked_up>(memory, p, step, o, n, level, unit_step, table, left,
+                                              right);
         }
-        level = s.after;
-        done += s.frames;
+        // Inside the stretch the level is exact; at its end, what the chain of additions makes.
+        level = n == stretch.frames ? stretch.after : level + double(n) * unit_step;
+        stretch.frames -= n;
+        done += n;
     }
     position += static_cast<std::int64_t>(frames) * step;
     return frames;
@@ -275,7 +284,7 @@ std::size_t mix_steady_wide(const std::uint8_t*, std::int64_t&, std::int64_t, fl
 }
 
 std::size_t mix_ramping_wide(const std::uint8_t*, std::int64_t&, std::int64_t, float*, std::size_t,
-                             double&, double, float, float, bool) {
+                             double&, double, RampStretch&, float, float, bool) {
     return 0;
 }
 

@@ -5,6 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "pc/card/gf1_gains.h"
+
 namespace pc::gf1 {
 
 // Mixes a run eight frames at a time, exactly as the portable loop would (the same operations in
@@ -17,10 +19,13 @@ std::size_t mix_steady_wide(const std::uint8_t* memory, std::int64_t& position, 
 
 // The same for a volume that ramps from `level` by `increment` a frame: frame i's value is scaled
 // by the gain of the level the ramp has reached there, then by the pan's gains, as the portable
-// ramping loop scales it (ramp_gains); `level` moves on as the ramp does.
+// ramping loop scales it (ramp_gains); `level` moves on as the ramp does. `stretch` is what is
+// left of the ramp's stretch (ramp_stretch) that the last run ended in, carried from run to run
+// (frames 0: none; `after` is the level at its end): a run that the wave's loop cuts short goes
+// on with it.
 std::size_t mix_ramping_wide(const std::uint8_t* memory, std::int64_t& position, std::int64_t step,
                              float* out, std::size_t frames, double& level, double increment,
-                             float left, float right, bool sixteen_bit);
+                             RampStretch& stretch, float left, float right, bool sixteen_bit);
 
 // table[volume_index(level + k x unit_step)] into out[k] for k = 0..count-1, where every such level
 // is exact. Returns count, or 0 on a processor without the unit.

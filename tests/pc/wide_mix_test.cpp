@@ -1,8 +1,9 @@
 // The vector mixing loops (steady and ramping volume) against a frame-by-frame reading of the same
 // samples: the same values to the bit, for both sample widths, both directions, slow and fast
-// steps, and runs that end inside a group of eight.
+// steps, runs that end inside a group of eight, and ramps mixed in runs one after another.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <random>
@@ -99,14 +100,25 @@ TEST(WideMix, MatchesTheFrameByFrameReading) {
                     std::vector<float> out(2 * frames + 16, 0.25f);
                     std::int64_t position = c.start;
                     double level = ramp.level;
-                    std::size_t done =
-                        ramping
-                            ? pc::gf1::mix_ramping_wide(memory().data(), position, c.step,
-                                                        out.data(), frames, level, ramp.increment,
-                                                        0.5f, -0.125f, c.sixteen_bit)
-                            : pc::gf1::mix_steady_wide(memory().data(), position, c.step,
-                                                       out.data(), frames, 0.5f, -0.125f,
-                                                       c.sixteen_bit);
+                    std::size_t done = 0;
+                    if (ramping) {
+                        // In runs of several lengths, as a wave's loop cuts them, the ramp's
+                        // stretch carried from each to the next.
+                        pc::gf1::RampStretch stretch{};
+                        const std::size_t runs[] = {7, 1, 30, 64};
+                        for (std::size_t k = 0; done < frames; ++k) {
+                            const std::size_t n = std::min(runs[k % 4], frames - done);
+                            const std::size_t mixed = pc::gf1::mix_ramping_wide(
+                                memory().data(), position, c.step, out.data() + 2 * done, n, level,
+                                ramp.increment, stretch, 0.5f, -0.125f, c.sixteen_bit);
+                            if (mixed == 0) break;
+                            done += mixed;
+                        }
+                    } else {
+                        done =
+                            pc::gf1::mix_steady_wide(memory().data(), position, c.step, out.data(),
+                                                     frames, 0.5f, -0.125f, c.sixteen_bit);
+                    }
                     if (done == 0) GTEST_SKIP() << "no wide vector unit on this processor";
                     ASSERT_EQ(done, frames) << c.what;
                     EXPECT_EQ(position, c.start + static_cast<std::int64_t>(frames) * c.step)
@@ -159,8 +171,9 @@ TEST(WideMix, LeavesRunsThatLeaveCardMemoryToTheWrappingLoop) {
                   0u)
             << c.what;
         double level = 3000.0;
+        pc::gf1::RampStretch stretch{};
         EXPECT_EQ(pc::gf1::mix_ramping_wide(memory().data(), position, c.step, out.data(), 64,
-                                            level, -1.0, 1.0f, 1.0f, false),
+                                            level, -1.0, stretch, 1.0f, 1.0f, false),
                   0u)
             << c.what;
         EXPECT_EQ(position, c.start) << c.what;
