@@ -164,19 +164,34 @@ struct Mix {
     bool audible;
 };
 
+// A voice whose volume stands still: one gain for the whole call, runs that end where the wave
+// leaves its loop range.
 template <class Data>
-void play_voice(Voice& v, float* out, std::size_t frames, const Mix& mix) {
-    Ramp ramp = ramp_of(v, mix.pace);
-    Wave wave = wave_of(v, mix.pace);
-    if (wave.running()) {
-        if (v.position_placed && !wave.in_range()) wave.cross_boundary(true);
-        v.position_placed = false;
+void play_steady(Wave& wave, const Ramp& ramp, float* out, std::size_t frames, const Mix& mix,
+                 float left, float right) {
+    const float gain = volume_gains()[volume_index(ramp.level)];
+    const bool heard = mix.audible && gain > 0.0f;
+    std::size_t done = 0;
+    while (done < frames && wave.running()) {
+        if (!wave.in_range()) {
+            wave.cross_boundary(false);
+            continue;
+        }
+        const std::size_t n = wave.frames_in_range(frames - done);
+        if (heard) {
+            mix_steady<Data>(mix.memory, wave, out + 2 * done, n, left * gain, right * gain);
+        } else {
+            wave.position += wave.step * static_cast<std::int64_t>(n);
+        }
+        done += n;
     }
+}
 
-    const auto& pans = pan_gains();
-    float scale = Gf1Card::output_gain / Data::full_scale;
-    float left = pans.left[v.pan & 15] * scale;
-    float right = pans.right[v.pan & 15] * scale;
+// A voice whose volume ramps: runs end where the wave leaves its range and where the ramp reaches
+// its limit; it may stop there and leave the rest of the call steady.
+template <class Data>
+[[gnu::noinline]] void play_ramping(Wave& wave, Ramp& ramp, float* out, std::size_t frames,
+                                    const Mix& mix, float left, float right) {
     std::size_t done = 0;
     // Frames the wave still plays before it leaves its range, when a ramp's limit cut the run
     // short: the wave then need not be looked at again.
@@ -230,9 +245,29 @@ void play_voice(Voice& v, float* out, std::size_t frames, const Mix& mix) {
         wave_frames = in_range - n;
         done += n;
     }
+    if (ramp.running() && !ramp.in_range()) ramp.cross_limit();
+}
+
+template <class Data>
+void play_voice(Voice& v, float* out, std::size_t frames, const Mix& mix) {
+    Ramp ramp = ramp_of(v, mix.pace);
+    Wave wave = wave_of(v, mix.pace);
+    if (wave.running()) {
+        if (v.position_placed && !wave.in_range()) wave.cross_boundary(true);
+        v.position_placed = false;
+    }
+
+    const auto& pans = pan_gains();
+    float scale = Gf1Card::output_gain / Data::full_scale;
+    float left = pans.left[v.pan & 15] * scale;
+    float right = pans.right[v.pan & 15] * scale;
+    if (ramp.running()) {
+        play_ramping<Data>(wave, ramp, out, frames, mix, left, right);
+    } else {
+        play_steady<Data>(wave, ramp, out, frames, mix, left, right);
+    }
     // A run that ended exactly on a boundary settles there, so the registers read back in range.
     if (wave.running() && !wave.in_range()) wave.cross_boundary(false);
-    if (ramp.running() && !ramp.in_range()) ramp.cross_limit();
     store(wave, v);
     store(ramp, v);
 }
