@@ -1,14 +1,16 @@
 #!/usr/bin/python3
 """Compares korvan's renders of real XM songs with a reference player's, song by song.
 
-    tools/compare/compare_songs.py [--korvan build/bin/korvan] [--full] [--renders DIR] [SONG.XM...]
+    tools/compare/compare_songs.py [--korvan build/bin/korvan] [--full] [--renders DIR]
+                                   [--click-seconds N] [SONG.XM...]
 
 Without songs, every XM file under $REAL_SONGS_DIR (default /tmp/korvan-real-songs; fill it with
 tools/real-songs.sh). Renders go to --renders (default /tmp/korvan-renders) and are reused while
 newer than the song and the korvan binary. The reference is openmpt123; xmp is the second,
 independent reference. Prints one line per song -- the similarity (see measures.py) of xmp, of the
 default replay and (with --full) of korvan --full against openmpt123, and the clicks per minute of
-each render -- then the median and the lowest of each column.
+each render (over its first N seconds with --click-seconds, else over all of it) -- then the median
+and the lowest of each column.
 """
 import argparse
 import os
@@ -40,6 +42,8 @@ def main():
     parser.add_argument("--korvan", default="build/bin/korvan")
     parser.add_argument("--full", action="store_true", help="also measure korvan --full")
     parser.add_argument("--renders", default="/tmp/korvan-renders")
+    parser.add_argument("--click-seconds", type=float, default=0.0,
+                        help="count clicks over each render's first N seconds only")
     args = parser.parse_args()
     songs = args.songs or find_songs(os.environ.get("REAL_SONGS_DIR", "/tmp/korvan-real-songs"))
     if not songs:
@@ -64,7 +68,8 @@ def main():
         reference = band_levels(waves["openmpt"][0], rate)
         row = [similarity(waves[p][0], waves["openmpt"][0], rate, None, reference)
                for p in compared]
-        row += [clicks_per_minute(waves[p][0], rate) for p in players]
+        first = int(args.click_seconds * rate) if args.click_seconds > 0 else None
+        row += [clicks_per_minute(waves[p][0][:first], rate) for p in players]
         table.append(row)
         name = os.path.splitext(os.path.basename(song))[0][:27]
         print(f"{name:28}" + "".join(f"{v:16.3f}" for v in row[:len(compared)]) +
