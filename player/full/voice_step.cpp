@@ -137,6 +137,41 @@ void FullReplay::set_frequency(int v, std::uint32_t control) {
     voices[v].control = control;
 }
 
+// A sample without a loop whose last value stands well off zero, ending within this tick (or just
+// after it), would stop the voice with a step in the sound: its last stretch falls 12 dB, and
+// further each tick after, so that it stops where it is barely heard (the reference player lets
+// the last value die away after the end; the card cannot hold it). True when it is so.
+bool FullReplay::end_fade(int c, const FullChannel& ch, std::uint32_t control) {
+    if (ch.sample_loops || control == 0 || !ends_abruptly[ch.ins_index][ch.smp_index]) return false;
+    constexpr double output_rate = 48000.0;
+    constexpr int depth = 512;        // 256 card levels a halving: 12 dB
+    constexpr double early = 8.0;     // frames: the fade ends a little before the end
+    constexpr double shortest = 96.0; // frames: an end this soon after the next tick fades now
+    const double values_per_frame = control * hz_per_control / output_rate;
+    const double frames_left = (ch.sample_length - ch.sample_position) / values_per_frame;
+    const double tick_frames = tick_seconds() * output_rate;
+    if (frames_left >= tick_frames + shortest) return false;
+    const int v = channel_voice[c];
+    const int from = voices[v].level;
+    const int to = std::max(0, std::min<int>(from, level_of(c, ch.final_volume)) - depth) & ~15;
+    if (to == from) return true;
+    const double frames = std::max(frames_left - early, 16.0);
+    UltraRampVolume(v, voices[v].level, static_cast<std::uint16_t>(to),
+                    rate_over(from - to, frames));
+    voices[v].level = static_cast<std::uint16_t>(to);
+    return true;
+}
+
+// The finest ramp rate that moves `distance` levels within `frames` output frames.
+std::uint8_t FullReplay::rate_over(int distance, double frames) const {
+    const double per_frame = distance / (card_frames_per_second * frames / 48000.0);
+    for (int bank = 3; bank >= 0; --bank) {
+        const double step = std::ceil(per_frame * (1 << (3 * bank)));
+        if (step <= 63) return static_cast<std::uint8_t>((bank << 6) | std::max(1, int(step)));
+    }
+    return 63;
+}
+
 // A voice nobody plays on; else the voice of another channel whose sample has ended and that
 // starts nothing this tick; else a voice whose fade began on an earlier tick, silent by now (songs
 // with as many channels as voices have no other). -1 when every voice sounds.
@@ -279,14 +314,15 @@ void FullReplay::voice_step() {
         FullChannel& ch = channels[c];
         if (ch.start) {
             start_voice(c, ch);
+        } else if (!ch.sounding) {
+            move_level(channel_voice[c], 0, true);
         } else {
             const int v = channel_voice[c];
-            move_level(v, ch.sounding ? level_of(c, ch.final_volume) : 0,
-                       ch.quick_volume || !ch.sounding);
-            if (ch.sounding) {
-                set_frequency(v, control_of(c, ch.final_period));
-                set_voice_pan(v, pan_position(ch.final_pan));
-            }
+            const std::uint32_t control = control_of(c, ch.final_period);
+            if (!end_fade(c, ch, control))
+                move_level(v, level_of(c, ch.final_volume), ch.quick_volume);
+            set_frequency(v, control);
+            set_voice_pan(v, pan_position(ch.final_pan));
         }
         ch.start = false;
         starting_channels &= ~(1u << c);
@@ -295,6 +331,8 @@ void FullReplay::voice_step() {
 }
 
 void FullReplay::prepare_loop_ends() {
+    for (auto& instrument : ends_abruptly)
+        std::fill(std::begin(instrument), std::end(instrument), false);
     for (int i = 0; i < 128; ++i) {
         for (int j = 0; j < 16; ++j) {
             const sample_header* s = insts[i].sheader[j];
@@ -309,6 +347,13 @@ void FullReplay::prepare_loop_ends() {
             for (int b = 0; b < bytes; ++b) {
                 std::uint8_t value = next != nullptr ? next[b] : 0;
                 UltraPokeData(s->Gus_Start + (end << loop.shift) + b, value);
+            }
+            // A thirty-second of full scale or more: the stop is a step that can be heard.
+            if (!loop.loops() && loop.length > 0) {
+                const std::uint8_t* last = data + (std::size_t{loop.length - 1} << loop.shift);
+                const int value = loop.shift != 0 ? std::int16_t(last[0] | last[1] << 8)
+                                                  : std::int8_t(last[0]) * 256;
+                ends_abruptly[i][j] = std::abs(value) >= 32768 / 32;
             }
         }
     }

@@ -105,6 +105,43 @@ TEST_F(FullCard, SilentChannelKeepsItsVoice) {
     EXPECT_EQ(voice_of_channel(0), 0);
 }
 
+// A sample without a loop whose last value stands well off zero would stop with a step: in the
+// tick it ends in, its volume falls 12 dB by the end. One that ends at zero, or loops, keeps its
+// volume. (C-4 plays 8372 values a second, 167 a tick: 400 values end in the third tick.)
+TEST_F(FullCard, AnAbruptEndFadesBeforeIt) {
+    const struct {
+        const char* what;
+        int last;          // the sample's last value
+        std::uint8_t loop; // xm::no_loop or a loop over the whole sample
+        int falls_to;      // where the volume heads in the third tick
+    } cases[] = {
+        {"ending at a quarter of full scale", 32, xm::no_loop, 3616 - 512},
+        {"ending below zero", -100, xm::no_loop, 3616 - 512},
+        {"ending at zero", 0, xm::no_loop, 3616},
+        {"ending near zero", 3, xm::no_loop, 3616},
+        {"looping", 32, xm::forward, 3616},
+    };
+    for (const auto& c : cases) {
+        xm::Sample sample;
+        sample.values.assign(400, 20);
+        sample.values.back() = c.last;
+        sample.loop = c.loop;
+        sample.loop_length = c.loop == xm::no_loop ? 0 : 400;
+        xm::Song song = full_song({{{C4, 1}}, {}});
+        song.instruments[0].samples = {sample};
+        load(song);
+        ticks(2);
+        EXPECT_EQ(level_target(voice_of(0)), 3616) << c.what << ", the tick before";
+        tick();
+        EXPECT_EQ(level_target(voice_of(0)), c.falls_to) << c.what;
+        if (c.falls_to != 3616) {
+            // 512 levels within the 373 frames left, less a few: 147 card frames, 3.5 levels each.
+            EXPECT_EQ(voice_of(0).ramp_control, 0x40) << c.what; // falling
+            EXPECT_EQ(voice_of(0).ramp_rate, 0x5C) << c.what;    // 28 in eighths
+        }
+    }
+}
+
 struct LoopEndCase {
     const char* what;
     xm::Sample sample;
