@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 #include "converter/colour/ciede2000.h"
+#include "converter/colour/lanes.h"
 
 namespace brix {
 
@@ -24,13 +26,59 @@ const GridBounds oklab_bounds{{0.0f, -0.4f, -0.4f}, {1.0f, 0.4f, 0.4f}};
 const GridBounds cielab_bounds{{0.0f, -90.0f, -110.0f}, {100.0f, 100.0f, 100.0f}};
 const GridBounds rgb_bounds{{0.0f, 0.0f, 0.0f}, {255.0f, 255.0f, 255.0f}};
 
+namespace {
+
+using lanes::F4;
+using lanes::I4;
+using lanes::M4;
+
+// Where the spare lanes of a block lie: farther from any colour than every entry, without
+// overflowing a squared distance.
+constexpr float nowhere = 1e18f;
+
+// What distance2 gives, for the four entries of a block.
+F4 distances(const F4& x, const F4& y, const F4& z, const F4 (&p)[3]) {
+    const F4 d0 = x - p[0], d1 = y - p[1], d2 = z - p[2];
+    return d0 * d0 + d1 * d1 + d2 * d2;
+}
+
+// A squared distance and an index as one number that orders them as the searches do: nearer
+// first, then the lower index. A distance is never negative, and the bits of a float that is
+// not order as the float does.
+std::uint64_t order_key(float distance, std::int32_t index) {
+    std::uint32_t bits;
+    std::memcpy(&bits, &distance, sizeof bits);
+    return std::uint64_t{bits} << 32 | static_cast<std::uint32_t>(index);
+}
+
+} // namespace
+
+void NearestPoints::append(std::vector<Block>& blocks, std::size_t& count, const Point& point,
+                           int index) {
+    const std::size_t lane = count % 4;
+    if (lane == 0) {
+        Block spare;
+        for (int i = 0; i < 4; ++i) {
+            spare.x[i] = spare.y[i] = spare.z[i] = nowhere;
+            spare.index[i] = std::numeric_limits<std::int32_t>::max();
+        }
+        blocks.push_back(spare);
+    }
+    Block& block = blocks.back();
+    block.x[lane] = point[0];
+    block.y[lane] = point[1];
+    block.z[lane] = point[2];
+    block.index[lane] = index;
+    ++count;
+}
+
 NearestPoints::NearestPoints(std::vector<Point> points, int first, const GridBounds& bounds, int k)
     : points_(std::move(points)), bounds_(bounds), k_(k) {
     for (int i = std::max(first, 0); i < static_cast<int>(points_.size()); ++i)
-        all_.push_back({points_[static_cast<std::size_t>(i)], i});
-    const std::size_t cells = std::size_t{cells_per_axis} * cells_per_axis * cells_per_axis;
-    cell_start_.assign(cells, -1);
-    cell_count_.assign(cells, 0);
+        append(all_, all_count_, points_[static_cast<std::size_t>(i)], i);
+    cells_.resize(std::size_t{cells_per_axis} * cells_per_axis * cells_per_axis);
+    near_.resize(4 * all_.size());
+    far_.resize(4 * all_.size());
 }
 
 int NearestPoints::cell_of(const Point& p) const {
@@ -53,94 +101,133 @@ void NearestPoints::list_cell(int cell) {
         lo[k] = bounds_.low[k] + size * static_cast<float>(rest % cells_per_axis) - slack;
         hi[k] = lo[k] + size + 2 * slack;
     }
-    std::vector<float> nearest_part(all_.size()), farthest(all_.size());
-    for (std::size_t i = 0; i < all_.size(); ++i) {
-        const Point& e = all_[i].point;
-        float near = 0, far = 0;
+    // Each entry's distance from the box (squared) and from the box's farthest corner.
+    const F4 low[3] = {lanes::splat(lo[0]), lanes::splat(lo[1]), lanes::splat(lo[2])};
+    const F4 high[3] = {lanes::splat(hi[0]), lanes::splat(hi[1]), lanes::splat(hi[2])};
+    const F4 zero = lanes::splat(0.0f);
+    for (std::size_t b = 0; b < all_.size(); ++b) {
+        const Block& block = all_[b];
+        const F4 e[3] = {lanes::load(block.x), lanes::load(block.y), lanes::load(block.z)};
+        F4 near = zero, far = zero;
         for (int k = 0; k < 3; ++k) {
-            float gap = std::max({lo[k] - e[k], e[k] - hi[k], 0.0f});
-            float reach = std::max(std::abs(e[k] - lo[k]), std::abs(e[k] - hi[k]));
-            near += gap * gap;
-            far += reach * reach;
+            const F4 below = low[k] - e[k], above = e[k] - high[k];
+            const F4 gap = lanes::max(lanes::max(below, above), zero);
+            const F4 reach = lanes::max(lanes::max(below, -below), lanes::max(above, -above));
+            near = near + gap * gap;
+            far = far + reach * reach;
         }
-        nearest_part[i] = near;
-        farthest[i] = far;
+        lanes::store(near_.data() + 4 * b, near);
+        lanes::store(far_.data() + 4 * b, far);
     }
     // No point of the box has its k-th nearest entry farther than the k-th smallest of the
     // farthest reaches: every entry that may be among its k nearest is nearer than that.
-    const std::size_t kth = std::min(static_cast<std::size_t>(k_), all_.size()) - 1;
-    std::nth_element(farthest.begin(), farthest.begin() + static_cast<std::ptrdiff_t>(kth),
-                     farthest.end());
-    float bound = farthest[kth] * 1.001f + 1e-6f; // with room for rounding
-    cell_start_[static_cast<std::size_t>(cell)] = static_cast<std::int32_t>(candidates_.size());
-    for (std::size_t i = 0; i < all_.size(); ++i)
-        if (nearest_part[i] <= bound) candidates_.push_back(all_[i]);
-    cell_count_[static_cast<std::size_t>(cell)] = static_cast<std::uint16_t>(
-        candidates_.size() - static_cast<std::size_t>(cell_start_[static_cast<std::size_t>(cell)]));
-}
-
-const NearestPoints::Candidate* NearestPoints::candidates_for(const Point& p, std::size_t& count) {
-    int cell = cell_of(p);
-    if (cell < 0) {
-        count = all_.size();
-        return all_.data();
+    const std::size_t kth = std::min(static_cast<std::size_t>(k_), all_count_);
+    float smallest[most];
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < all_count_; ++i) {
+        const float f = far_[i];
+        if (kept == kth && !(f < smallest[kept - 1])) continue;
+        std::size_t at = kept < kth ? kept++ : kept - 1;
+        for (; at > 0 && f < smallest[at - 1]; --at) smallest[at] = smallest[at - 1];
+        smallest[at] = f;
     }
-    const auto at = static_cast<std::size_t>(cell);
-    if (cell_start_[at] < 0) list_cell(cell);
-    count = cell_count_[at];
-    return candidates_.data() + cell_start_[at];
-}
-
-int NearestPoints::nearest(const Point& p) {
+    const float bound = smallest[kth - 1] * 1.001f + 1e-6f; // with room for rounding
+    Cell& listed = cells_[static_cast<std::size_t>(cell)];
+    listed.start = static_cast<std::int32_t>(blocks_.size());
     std::size_t count = 0;
-    const Candidate* candidates = candidates_for(p, count);
-    float best = std::numeric_limits<float>::infinity();
-    int best_index = std::numeric_limits<int>::max();
-    // Candidates come in the order of their indices, so the first of equally near ones wins.
-    // Chosen without a branch: which one is nearer is as good as random to the processor.
-    for (std::size_t i = 0; i < count; ++i) {
-        float d = distance2(candidates[i].point, p);
-        const int nearer = -static_cast<int>(d < best); // all bits set when nearer
-        best_index ^= (best_index ^ candidates[i].index) & nearer;
-        best = std::min(d, best);
+    for (std::size_t i = 0; i < all_count_; ++i) {
+        if (!(near_[i] <= bound)) continue;
+        const Block& block = all_[i / 4];
+        const std::size_t lane = i % 4;
+        append(blocks_, count, {block.x[lane], block.y[lane], block.z[lane]}, block.index[lane]);
     }
-    return best_index;
+    listed.count = static_cast<std::uint16_t>(count);
+}
+
+NearestPoints::Candidates NearestPoints::candidates_for(const Point& p) {
+    int cell = cell_of(p);
+    if (cell < 0) return {all_.data(), all_count_};
+    Cell& at = cells_[static_cast<std::size_t>(cell)];
+    if (at.start < 0) list_cell(cell);
+    return {blocks_.data() + at.start, at.count};
+}
+
+// Both searches go through the candidates four at a time, each lane keeping the nearest of its
+// own share, and take the nearest of what the lanes kept. Candidates come in the order of their
+// indices, so of equally near ones a lane keeps the first, the lower index, and so does the
+// choice among the lanes. Chosen without a branch: which one is nearer is as good as random to
+// the processor.
+int NearestPoints::nearest(const Point& p) {
+    const Candidates c = candidates_for(p);
+    const F4 at[3] = {lanes::splat(p[0]), lanes::splat(p[1]), lanes::splat(p[2])};
+    F4 best = lanes::splat(std::numeric_limits<float>::infinity());
+    I4 best_index = lanes::splat(std::numeric_limits<std::int32_t>::max());
+    for (std::size_t b = 0, blocks = (c.count + 3) / 4; b < blocks; ++b) {
+        const Block& block = c.blocks[b];
+        const F4 d =
+            distances(lanes::load(block.x), lanes::load(block.y), lanes::load(block.z), at);
+        const M4 nearer = d < best;
+        best_index = lanes::select(nearer, lanes::load(block.index), best_index);
+        best = lanes::select(nearer, d, best);
+    }
+    float d[4];
+    std::int32_t index[4];
+    lanes::store(d, best);
+    lanes::store(index, best_index);
+    std::uint64_t key = order_key(d[0], index[0]);
+    for (int i = 1; i < 4; ++i) key = std::min(key, order_key(d[i], index[i]));
+    return static_cast<int>(key & 0xffffffffu);
 }
 
 int NearestPoints::find(const Point& p, int* entries) {
-    std::size_t count = 0;
-    const Candidate* candidates = candidates_for(p, count);
-    if (k_ == 2 && count >= 2) {
-        // The two nearest, without a branch: which candidate is nearer is as good as random to
-        // the processor. Ties keep the candidate met first, the lower index.
-        float d0 = std::numeric_limits<float>::infinity(), d1 = d0;
-        int i0 = 0, i1 = 0;
-        for (std::size_t i = 0; i < count; ++i) {
-            const float d = distance2(candidates[i].point, p);
-            const int index = candidates[i].index;
-            const bool first = d < d0, second = d < d1;
-            i1 = first ? i0 : second ? index : i1;
-            d1 = first ? d0 : second ? d : d1;
-            i0 = first ? index : i0;
-            d0 = first ? d : d0;
+    const Candidates c = candidates_for(p);
+    if (k_ == 2 && c.count >= 2) {
+        const F4 at[3] = {lanes::splat(p[0]), lanes::splat(p[1]), lanes::splat(p[2])};
+        F4 d0 = lanes::splat(std::numeric_limits<float>::infinity()), d1 = d0;
+        I4 i0 = lanes::splat(std::numeric_limits<std::int32_t>::max()), i1 = i0;
+        for (std::size_t b = 0, blocks = (c.count + 3) / 4; b < blocks; ++b) {
+            const Block& block = c.blocks[b];
+            const F4 d =
+                distances(lanes::load(block.x), lanes::load(block.y), lanes::load(block.z), at);
+            const I4 index = lanes::load(block.index);
+            const M4 first = d < d0, second = d < d1;
+            i1 = lanes::select(first, i0, lanes::select(second, index, i1));
+            d1 = lanes::select(first, d0, lanes::select(second, d, d1));
+            i0 = lanes::select(first, index, i0);
+            d0 = lanes::select(first, d, d0);
         }
-        entries[0] = i0;
-        entries[1] = i1;
+        float d[8];
+        std::int32_t index[8];
+        lanes::store(d, d0);
+        lanes::store(d + 4, d1);
+        lanes::store(index, i0);
+        lanes::store(index + 4, i1);
+        // The two smallest keys of the eight; they differ, as every entry has an index of its
+        // own and there are two entries at least.
+        std::uint64_t keys[8];
+        std::uint64_t first = ~std::uint64_t{0};
+        for (int i = 0; i < 8; ++i) first = std::min(first, keys[i] = order_key(d[i], index[i]));
+        std::uint64_t second = ~std::uint64_t{0};
+        for (int i = 0; i < 8; ++i) second = std::min(second, keys[i] == first ? second : keys[i]);
+        entries[0] = static_cast<int>(first & 0xffffffffu);
+        entries[1] = static_cast<int>(second & 0xffffffffu);
         return 2;
     }
-    float distances[most];
+    float distances_kept[most];
     int found = 0;
     // Kept in order, nearest first; a candidate equally near as one kept comes after it.
-    for (std::size_t i = 0; i < count; ++i) {
-        float d = distance2(candidates[i].point, p);
-        if (found == k_ && !(d < distances[found - 1])) continue;
+    for (std::size_t i = 0; i < c.count; ++i) {
+        const Block& block = c.blocks[i / 4];
+        const std::size_t lane = i % 4;
+        float d = distance2({block.x[lane], block.y[lane], block.z[lane]}, p);
+        if (found == k_ && !(d < distances_kept[found - 1])) continue;
         int at = found < k_ ? found++ : found - 1;
-        for (; at > 0 && d < distances[at - 1]; --at) {
-            distances[at] = distances[at - 1];
+        for (; at > 0 && d < distances_kept[at - 1]; --at) {
+            distances_kept[at] = distances_kept[at - 1];
             entries[at] = entries[at - 1];
         }
-        distances[at] = d;
-        entries[at] = candidates[i].index;
+        distances_kept[at] = d;
+        entries[at] = block.index[lane];
     }
     return found;
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -37,21 +38,34 @@ public:
 
 private:
     static constexpr int cells_per_axis = 32;
-    struct Candidate {
-        Point point;
-        int index;
+    // Four entries side by side, so that four distances are worked out at once; the spare lanes
+    // of a list's last block lie far beyond any colour and have no index.
+    struct Block {
+        float x[4], y[4], z[4];
+        std::int32_t index[4];
+    };
+    struct Cell {
+        std::int32_t start = -1; // into blocks_; -1 until the cell is listed
+        std::uint16_t count = 0; // entries
+    };
+    struct Candidates {
+        const Block* blocks;
+        std::size_t count;
     };
     int cell_of(const Point& p) const; // -1 outside the grid
     void list_cell(int cell);
-    const Candidate* candidates_for(const Point& p, std::size_t& count);
+    Candidates candidates_for(const Point& p);
+    static void append(std::vector<Block>& blocks, std::size_t& count, const Point& point,
+                       int index);
 
     std::vector<Point> points_;
     GridBounds bounds_;
     int k_;
-    std::vector<std::int32_t> cell_start_; // into candidates_; -1 until the cell is listed
-    std::vector<std::uint16_t> cell_count_;
-    std::vector<Candidate> candidates_; // each cell's, one after the other
-    std::vector<Candidate> all_;        // every entry that may be chosen
+    std::vector<Cell> cells_;
+    std::vector<Block> blocks_; // each cell's, one after the other
+    std::vector<Block> all_;    // every entry that may be chosen
+    std::size_t all_count_ = 0;
+    std::vector<float> near_, far_; // list_cell's, kept for the next cell
 };
 
 // The nearest entry in Oklab, where the straight distance follows how different colours look
