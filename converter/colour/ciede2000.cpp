@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "converter/colour/lanes.h"
 #include "converter/colour/oklab.h"
 
 namespace brix {
@@ -150,6 +151,36 @@ Ciede2000Colour ciede2000_colour(std::uint8_t red, std::uint8_t green, std::uint
     return c;
 }
 
+void ciede2000_colour(const std::uint8_t* const rgb[4], Ciede2000Colour out[4]) {
+    using lanes::F4;
+    using lanes::splat;
+    float part[3][4];
+    for (int i = 0; i < 4; ++i)
+        for (int c = 0; c < 3; ++c) part[c][i] = linear_light(rgb[i][c]);
+    const F4 r = lanes::load(part[0]), g = lanes::load(part[1]), b = lanes::load(part[2]);
+    const F4 x = (splat(0.4124564f) * r + splat(0.3575761f) * g + splat(0.1804375f) * b) *
+                 splat(1 / 0.95047f);
+    const F4 y = splat(0.2126729f) * r + splat(0.7151522f) * g + splat(0.0721750f) * b;
+    const F4 z = (splat(0.0193339f) * r + splat(0.1191920f) * g + splat(0.9503041f) * b) *
+                 splat(1 / 1.08883f);
+    auto f = [](F4 t) {
+        return lanes::select(t > splat(216.0f / 24389), cube_root(t),
+                             (splat(24389.0f / 27) * t + splat(16.0f)) / splat(116.0f));
+    };
+    const F4 fy = f(y);
+    const F4 a = splat(500.0f) * (f(x) - fy), bb = splat(200.0f) * (fy - f(z));
+    lanes::store(part[0], splat(116.0f) * fy - splat(16.0f));
+    lanes::store(part[1], a);
+    lanes::store(part[2], bb);
+    float chroma[4];
+    lanes::store(chroma, lanes::sqrt(a * a + bb * bb));
+    for (int i = 0; i < 4; ++i) {
+        out[i] = {part[0][i], part[1][i], part[2][i], chroma[i]};
+        if (rgb[i][0] == rgb[i][1] && rgb[i][1] == rgb[i][2])
+            out[i].a = out[i].b = out[i].chroma = 0;
+    }
+}
+
 // The same terms as `ciede2000`, reached without angles where a vector does: the hues as unit
 // vectors, the hue difference from the distance between them, and the mean hue as the direction
 // halfway between them.
@@ -210,6 +241,89 @@ float ciede2000_squared(const Ciede2000Colour& p, const Ciede2000Colour& q) {
     float sc = 1 + 0.045f * c_mean, sh = 1 + 0.015f * c_mean * t;
     float x = dl / sl, y = dc / sc, z = d_hue / sh;
     return x * x + y * y + z * z + rt * y * z;
+}
+
+namespace {
+
+lanes::F4 chroma_weight(lanes::F4 mean_chroma) {
+    const lanes::F4 c2 = mean_chroma * mean_chroma;
+    const lanes::F4 c7 = c2 * c2 * c2 * mean_chroma;
+    return lanes::sqrt(c7 / (c7 + lanes::splat(static_cast<float>(twenty_five_to_7))));
+}
+
+} // namespace
+
+// The one-colour form's steps in the same order, each on four lanes; its branches become choices
+// between both sides, worked out in every lane. The rare pair of opposite hues is left to it.
+void ciede2000_squared(const Ciede2000Colour* const p[4], const Ciede2000Colour* const q[4],
+                       float out[4]) {
+    using lanes::F4;
+    using lanes::M4;
+    using lanes::select;
+    using lanes::splat;
+    float part[8][4];
+    for (int i = 0; i < 4; ++i) {
+        part[0][i] = p[i]->l;
+        part[1][i] = p[i]->a;
+        part[2][i] = p[i]->b;
+        part[3][i] = p[i]->chroma;
+        part[4][i] = q[i]->l;
+        part[5][i] = q[i]->a;
+        part[6][i] = q[i]->b;
+        part[7][i] = q[i]->chroma;
+    }
+    const F4 p_l = lanes::load(part[0]), p_a = lanes::load(part[1]), p_b = lanes::load(part[2]),
+             p_chroma = lanes::load(part[3]);
+    const F4 q_l = lanes::load(part[4]), q_a = lanes::load(part[5]), q_b = lanes::load(part[6]),
+             q_chroma = lanes::load(part[7]);
+    const F4 zero = splat(0.0f), one = splat(1.0f), two = splat(2.0f), half = splat(0.5f);
+
+    const F4 g = half * (one - chroma_weight(half * (p_chroma + q_chroma)));
+    const F4 a1 = (one + g) * p_a, a2 = (one + g) * q_a;
+    const F4 c1 = lanes::sqrt(a1 * a1 + p_b * p_b), c2 = lanes::sqrt(a2 * a2 + q_b * q_b);
+    const F4 dl = q_l - p_l, dc = c2 - c1;
+    const M4 coloured1 = c1 > zero, coloured2 = c2 > zero, both = coloured1 & coloured2;
+    const F4 inverse1 = one / c1, inverse2 = one / c2;
+    const F4 u1 = select(coloured1, a1 * inverse1, zero),
+             v1 = select(coloured1, p_b * inverse1, zero);
+    const F4 u2 = select(coloured2, a2 * inverse2, zero),
+             v2 = select(coloured2, q_b * inverse2, zero);
+    const F4 du = u2 - u1, dv = v2 - v1;
+    F4 d_hue = lanes::sqrt(c1 * c2 * (du * du + dv * dv));
+    d_hue = select(u1 * v2 - v1 * u2 < zero, -d_hue, d_hue);
+    d_hue = select(both, d_hue, zero);
+
+    F4 cos_h = u1 + u2, sin_h = v1 + v2;
+    const F4 length = lanes::sqrt(cos_h * cos_h + sin_h * sin_h);
+    const M4 apart = length > splat(1e-6f);
+    const F4 inverse = one / length;
+    cos_h = select(apart, cos_h * inverse, one);
+    sin_h = select(apart, sin_h * inverse, zero);
+    const int opposite = lanes::bits(~apart & both);
+
+    const F4 cos_2h = cos_h * cos_h - sin_h * sin_h, sin_2h = two * sin_h * cos_h;
+    const F4 cos_3h = cos_h * (splat(4.0f) * cos_h * cos_h - splat(3.0f)),
+             sin_3h = sin_h * (splat(3.0f) - splat(4.0f) * sin_h * sin_h);
+    const F4 cos_4h = cos_2h * cos_2h - sin_2h * sin_2h, sin_4h = two * sin_2h * cos_2h;
+    const F4 t = one - splat(0.17f) * (splat(0.8660254f) * cos_h + half * sin_h) +
+                 splat(0.24f) * cos_2h +
+                 splat(0.32f) * (splat(0.9945219f) * cos_3h - splat(0.1045285f) * sin_3h) -
+                 splat(0.20f) * (splat(0.4539905f) * cos_4h + splat(0.8910065f) * sin_4h);
+    const F4 c_mean = half * (c1 + c2);
+    const F4 along = splat(0.0871557f) * cos_h - splat(0.9961947f) * sin_h;
+    const F4 across = splat(0.0871557f) * sin_h + splat(0.9961947f) * cos_h;
+    float across_of[4], turn_of[4];
+    lanes::store(across_of, across);
+    for (int i = 0; i < 4; ++i) turn_of[i] = blue_turn(across_of[i]);
+    const F4 rt = select(along > zero, lanes::load(turn_of) * two * chroma_weight(c_mean), zero);
+    F4 l50 = half * (p_l + q_l) - splat(50.0f);
+    l50 = l50 * l50;
+    const F4 sl = one + splat(0.015f) * l50 / lanes::sqrt(splat(20.0f) + l50);
+    const F4 sc = one + splat(0.045f) * c_mean, sh = one + splat(0.015f) * c_mean * t;
+    const F4 x = dl / sl, y = dc / sc, z = d_hue / sh;
+    lanes::store(out, x * x + y * y + z * z + rt * y * z);
+    for (int i = 0; i < 4; ++i)
+        if (opposite >> i & 1) out[i] = ciede2000_squared(*p[i], *q[i]);
 }
 
 } // namespace brix

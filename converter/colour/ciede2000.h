@@ -27,6 +27,12 @@ Ciede2000Colour ciede2000_colour(const Cielab& colour);
 // light (which may lie outside 0 to 1).
 Ciede2000Colour ciede2000_colour(std::uint8_t red, std::uint8_t green, std::uint8_t blue);
 Ciede2000Colour ciede2000_colour_of_linear(float red, float green, float blue);
+// Four 8-bit sRGB colours at once, each exactly what the one-colour form gives.
+void ciede2000_colour(const std::uint8_t* const rgb[4], Ciede2000Colour out[4]);
 float ciede2000_squared(const Ciede2000Colour& p, const Ciede2000Colour& q);
+// The same for four pairs at once: `out[i]` is exactly what ciede2000_squared(*p[i], *q[i])
+// gives.
+void ciede2000_squared(const Ciede2000Colour* const p[4], const Ciede2000Colour* const q[4],
+                       float out[4]);
 
 } // namespace brix

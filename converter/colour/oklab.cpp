@@ -41,6 +41,18 @@ float cube_root(float x) {
     return y;
 }
 
+lanes::F4 cube_root(lanes::F4 x) {
+    using lanes::F4;
+    const F4 two = lanes::splat(2.0f);
+    F4 y = lanes::float_of(lanes::third(lanes::bits_of(x)) +
+                           lanes::splat(static_cast<std::int32_t>(709921077)));
+    for (int i = 0; i < 2; ++i) {
+        const F4 y3 = y * y * y;
+        y = y * ((y3 + two * x) / (two * y3 + x));
+    }
+    return lanes::select(x <= lanes::splat(0.0f), lanes::splat(0.0f), y);
+}
+
 Lab oklab_from_linear(float r, float g, float b) {
     float l = cube_root(0.4122214708f * r + 0.5363325363f * g + 0.0514459929f * b);
     float m = cube_root(0.2119034982f * r + 0.6806995451f * g + 0.1073969566f * b);
@@ -52,6 +64,28 @@ Lab oklab_from_linear(float r, float g, float b) {
 
 Lab oklab_from_srgb(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
     return oklab_from_linear(linear[red], linear[green], linear[blue]);
+}
+
+void oklab_from_srgb(const std::uint8_t* const rgb[4], Lab out[4]) {
+    using lanes::F4;
+    using lanes::splat;
+    float part[3][4];
+    for (int i = 0; i < 4; ++i)
+        for (int c = 0; c < 3; ++c) part[c][i] = linear[rgb[i][c]];
+    const F4 r = lanes::load(part[0]), g = lanes::load(part[1]), b = lanes::load(part[2]);
+    const F4 l =
+        cube_root(splat(0.4122214708f) * r + splat(0.5363325363f) * g + splat(0.0514459929f) * b);
+    const F4 m =
+        cube_root(splat(0.2119034982f) * r + splat(0.6806995451f) * g + splat(0.1073969566f) * b);
+    const F4 s =
+        cube_root(splat(0.0883024619f) * r + splat(0.2817188376f) * g + splat(0.6299787005f) * b);
+    lanes::store(part[0],
+                 splat(0.2104542553f) * l + splat(0.7936177850f) * m - splat(0.0040720468f) * s);
+    lanes::store(part[1],
+                 splat(1.9779984951f) * l - splat(2.4285922050f) * m + splat(0.4505937099f) * s);
+    lanes::store(part[2],
+                 splat(0.0259040371f) * l + splat(0.7827717662f) * m - splat(0.8086757660f) * s);
+    for (int i = 0; i < 4; ++i) out[i] = {part[0][i], part[1][i], part[2][i]};
 }
 
 std::array<float, 3> linear_from_oklab(const Lab& colour) {

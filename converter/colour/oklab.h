@@ -6,6 +6,8 @@
 #include <array>
 #include <cstdint>
 
+#include "converter/colour/lanes.h"
+
 namespace brix {
 
 struct Lab {
@@ -22,8 +24,13 @@ std::array<float, 3> linear_from_oklab(const Lab& colour);
 
 // An 8-bit sRGB component as linear light, 0 to 1.
 float linear_light(std::uint8_t component);
-// The cube root of x in [0, 1], to within a bit or two of float precision, fast.
+// The cube root of x in [0, 1], to within a bit or two of float precision, fast; and the same
+// for four at once, each exactly what the one-at-a-time form gives.
 float cube_root(float x);
+lanes::F4 cube_root(lanes::F4 x);
+
+// Four colours at once, each exactly what oklab_from_srgb gives.
+void oklab_from_srgb(const std::uint8_t* const rgb[4], Lab out[4]);
 
 inline float distance2(const Lab& p, const Lab& q) {
     float dl = p.l - q.l, da = p.a - q.a, db = p.b - q.b;

@@ -1,11 +1,16 @@
-// The colour difference brix chooses by: CIEDE2000 against the published reference pairs, and the
-// fast single-precision form against the double-precision one.
+// The colour difference brix chooses by: CIEDE2000 against the published reference pairs, the
+// fast single-precision form against the double-precision one, and the forms that work on four
+// colours at once against the one-colour forms.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
+#include <cstring>
 #include <random>
+#include <vector>
 
 #include "converter/colour/ciede2000.h"
+#include "converter/colour/oklab.h"
 
 namespace {
 
@@ -119,3 +124,107 @@ TEST(Ciede2000, ScreenColoursInCielab) {
 }
 
 } // namespace
+
+namespace {
+
+bool same_bits(float a, float b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+} // namespace
+
+TEST(Ciede2000, FourAtOnceGiveWhatOneAtATimeGives) {
+    // Bit for bit, or a picture could come out otherwise than one entry at a time would map it:
+    // near and far colours of the screen, greys (no hue), a colour against itself, opposite
+    // hues (the mean hue's special case), the published pairs, and colours beyond the screen's.
+    std::mt19937 random(8);
+    std::vector<brix::Ciede2000Colour> colours;
+    for (const ReferencePair& pair : sharma) {
+        colours.push_back(brix::ciede2000_colour(pair.p));
+        colours.push_back(brix::ciede2000_colour(pair.q));
+    }
+    for (int i = 0; i < 4000; ++i) {
+        std::uint8_t c[3];
+        for (auto& v : c) v = static_cast<std::uint8_t>(random());
+        if (i % 6 == 0) c[1] = c[2] = c[0];
+        const brix::Ciede2000Colour colour = brix::ciede2000_colour(c[0], c[1], c[2]);
+        colours.push_back(colour);
+        if (i % 4 == 0) // the opposite hue, as light
+            colours.push_back(brix::ciede2000_colour(brix::Cielab{colour.l, -colour.a, -colour.b}));
+        if (i % 9 == 0) {
+            std::uniform_real_distribution<float> beyond(-0.3f, 1.3f);
+            colours.push_back(
+                brix::ciede2000_colour_of_linear(beyond(random), beyond(random), beyond(random)));
+        }
+    }
+    const std::size_t n = colours.size();
+    for (int round = 0; round < 200000; ++round) {
+        const brix::Ciede2000Colour* p[4];
+        const brix::Ciede2000Colour* q[4];
+        for (int i = 0; i < 4; ++i) {
+            const std::size_t a = random() % n;
+            // Often a pair of neighbours in the list: a colour and its opposite, or itself.
+            const std::size_t b =
+                round % 3 == 0 ? std::min(a + (random() & 1), n - 1) : random() % n;
+            p[i] = &colours[a];
+            q[i] = &colours[b];
+        }
+        float four[4];
+        brix::ciede2000_squared(p, q, four);
+        for (int i = 0; i < 4; ++i) {
+            const float one = brix::ciede2000_squared(*p[i], *q[i]);
+            ASSERT_TRUE(same_bits(four[i], one))
+                << "round " << round << " lane " << i << ": " << four[i] << " against " << one
+                << " for " << p[i]->l << ' ' << p[i]->a << ' ' << p[i]->b << " / " << q[i]->l << ' '
+                << q[i]->a << ' ' << q[i]->b;
+        }
+    }
+}
+
+TEST(Ciede2000, ScreenColoursFourAtOnceAsOneAtATime) {
+    // Every colour of a lattice through the whole cube (both ends of every component on it, so
+    // black, white and the greys too), in CIE L*a*b* and Oklab, bit for bit.
+    std::vector<std::uint8_t> steps;
+    for (int v = 0; v < 256; v += 5) steps.push_back(static_cast<std::uint8_t>(v));
+    for (int v : {1, 2, 3, 4, 254, 255}) steps.push_back(static_cast<std::uint8_t>(v));
+    std::vector<std::array<std::uint8_t, 3>> all;
+    for (auto r : steps)
+        for (auto g : steps)
+            for (auto b : steps) all.push_back({r, g, b});
+    for (std::size_t from = 0; from + 4 <= all.size(); from += 4) {
+        const std::uint8_t* four[4];
+        for (int i = 0; i < 4; ++i) four[i] = all[from + static_cast<std::size_t>(i)].data();
+        brix::Ciede2000Colour seen[4];
+        brix::Lab oklab[4];
+        brix::ciede2000_colour(four, seen);
+        brix::oklab_from_srgb(four, oklab);
+        for (int i = 0; i < 4; ++i) {
+            const std::uint8_t* c = four[i];
+            const brix::Ciede2000Colour one = brix::ciede2000_colour(c[0], c[1], c[2]);
+            const brix::Lab lab = brix::oklab_from_srgb(c[0], c[1], c[2]);
+            ASSERT_TRUE(same_bits(seen[i].l, one.l) && same_bits(seen[i].a, one.a) &&
+                        same_bits(seen[i].b, one.b) && same_bits(seen[i].chroma, one.chroma))
+                << int(c[0]) << ' ' << int(c[1]) << ' ' << int(c[2]);
+            ASSERT_TRUE(same_bits(oklab[i].l, lab.l) && same_bits(oklab[i].a, lab.a) &&
+                        same_bits(oklab[i].b, lab.b))
+                << int(c[0]) << ' ' << int(c[1]) << ' ' << int(c[2]);
+        }
+    }
+}
+
+TEST(Ciede2000, CubeRootsFourAtOnceAsOneAtATime) {
+    // Across [0, 1] and a little beyond, the smallest numbers, and what has no root here.
+    std::vector<float> values{0.0f, -0.0f, -1.0f, 1.0f, 1e-38f, 1e-44f, 216.0f / 24389, 1.2f};
+    std::mt19937 random(9);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    for (int i = 0; i < 100000; ++i)
+        values.push_back(i % 2 ? unit(random) : std::pow(unit(random), 8.0f));
+    for (std::size_t from = 0; from + 4 <= values.size(); from += 4) {
+        float four[4];
+        brix::lanes::store(four, brix::cube_root(brix::lanes::load(values.data() + from)));
+        for (int i = 0; i < 4; ++i)
+            ASSERT_TRUE(
+                same_bits(four[i], brix::cube_root(values[from + static_cast<std::size_t>(i)])))
+                << values[from + static_cast<std::size_t>(i)];
+    }
+}
