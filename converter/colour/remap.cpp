@@ -2,11 +2,16 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <memory>
 #include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
+
+#if defined(__linux__)
+#include <sched.h>
+#endif
 
 #include "converter/colour/nearest.h"
 #include "converter/colour/seen_nearest.h"
@@ -46,24 +51,104 @@ Lab lab_of(const std::uint8_t* pixel) {
     return oklab_from_srgb(pixel[0], pixel[1], pixel[2]);
 }
 
+// What entry the plain mapping gave each colour it met lately. Photographs hold some 10^5 colours
+// and meet each a few times, near its first place, so the table holds up to 2^18 colours: four
+// to a set of 16 bytes, the set found from the colour's bits mixed together, the oldest of the
+// four given up for a new one. A slot holds the bits of the colour its set does not tell.
+class EntryCache {
+public:
+    explicit EntryCache(std::size_t pixels)
+        : set_bits_(std::clamp(static_cast<int>(std::bit_width(pixels / 4)), 6, 16)),
+          slots_(std::make_unique<std::uint32_t[]>(std::size_t{4} << set_bits_)) {}
+
+    // The entry, or -1.
+    int find(const std::uint8_t* pixel) const {
+        const auto [set, tag] = where(pixel);
+        for (int i = 0; i < 4; ++i)
+            if ((set[i] & ~0xffu) == tag) return static_cast<int>(set[i] & 0xff);
+        return -1;
+    }
+    void keep(const std::uint8_t* pixel, int entry) {
+        const auto [set, tag] = where(pixel);
+        set[3] = set[2];
+        set[2] = set[1];
+        set[1] = set[0];
+        set[0] = tag | static_cast<std::uint32_t>(entry);
+    }
+
+private:
+    std::pair<std::uint32_t*, std::uint32_t> where(const std::uint8_t* pixel) const {
+        const std::uint32_t colour =
+            std::uint32_t{pixel[0]} << 16 | std::uint32_t{pixel[1]} << 8 | pixel[2];
+        // Odd, so that no two colours mix to the same 24 bits.
+        const std::uint32_t mixed = colour * 0x9e3779b1u & 0xffffff;
+        const int tag_bits = 24 - set_bits_;
+        return {slots_.get() + (std::size_t{mixed >> tag_bits} << 2),
+                1u << 31 | (mixed & ((1u << tag_bits) - 1)) << 8};
+    }
+    int set_bits_;
+    std::unique_ptr<std::uint32_t[]> slots_; // 0: empty
+};
+
 void remap_stretch(const std::uint8_t* rgb, std::size_t count, const RemapTarget& target,
                    std::uint8_t* out) {
     SeenNearest nearest(target.rgb, target.count, target.first);
-    ColourCache<std::uint8_t> cache;
+    EntryCache cache(count);
+    // Runs of pixels whose colour the cache lacks wait until there are enough to look up
+    // together. A photograph often repeats the pixel before.
+    constexpr int batch = SeenNearest::most_at_once;
+    struct Run {
+        std::size_t at, end;
+    };
+    const std::uint8_t* colours[batch];
+    Run runs[batch];
+    int entries[batch];
+    int waiting = 0;
+    auto look_up = [&] {
+        nearest.find(colours, waiting, entries);
+        for (int w = 0; w < waiting; ++w) {
+            cache.keep(colours[w], entries[w]);
+            std::fill(out + runs[w].at, out + runs[w].end, static_cast<std::uint8_t>(entries[w]));
+        }
+        waiting = 0;
+    };
     for (std::size_t i = 0; i < count; ++i, rgb += 3) {
-        auto [slot, hit] = cache.at(rgb);
-        if (!hit) slot->value = static_cast<std::uint8_t>(nearest.find(rgb));
-        out[i] = slot->value;
+        if (i > 0 && std::equal(rgb, rgb + 3, rgb - 3)) {
+            if (waiting > 0 && runs[waiting - 1].end == i) {
+                ++runs[waiting - 1].end;
+            } else {
+                out[i] = out[i - 1];
+            }
+            continue;
+        }
+        if (const int entry = cache.find(rgb); entry >= 0) {
+            out[i] = static_cast<std::uint8_t>(entry);
+            continue;
+        }
+        colours[waiting] = rgb;
+        runs[waiting++] = {i, i + 1};
+        if (waiting == batch) look_up();
     }
+    look_up();
 }
 
-// Every pixel on its own, so the picture is cut into as many stretches as the machine has
-// processors, each mapped by a thread of its own; the nearest colour is exact, so the result is
+// The processors this program may run on, which a container or `taskset` may hold to fewer
+// than the machine has.
+std::size_t processors_to_use() {
+#if defined(__linux__)
+    cpu_set_t set;
+    if (sched_getaffinity(0, sizeof set, &set) == 0) return std::max(1, CPU_COUNT(&set));
+#endif
+    return std::max(1u, std::thread::hardware_concurrency());
+}
+
+// Every pixel on its own, so the picture is cut into as many stretches as there are processors
+// to run on, each mapped by a thread of its own; the nearest colour is exact, so the result is
 // the same however it is cut. A small picture is not worth a thread.
 void remap_plain(const std::uint8_t* rgb, std::size_t count, const RemapTarget& target,
                  std::uint8_t* out) {
     constexpr std::size_t least_per_thread = 1 << 16;
-    const std::size_t processors = std::max(1u, std::thread::hardware_concurrency());
+    const std::size_t processors = processors_to_use();
     const std::size_t parts = std::clamp<std::size_t>(count / least_per_thread, 1, processors);
     std::vector<std::thread> helpers;
     std::size_t from = 0;

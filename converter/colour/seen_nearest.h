@@ -21,12 +21,17 @@ public:
     SeenNearest(const std::uint8_t* rgb, int count, int first);
 
     int find(const std::uint8_t* rgb);
+    // The same for `count` colours (up to most_at_once), faster than one after the other.
+    static constexpr int most_at_once = 16;
+    void find(const std::uint8_t* const* colours, int count, int* entries);
     // For a colour between the screen's, such as the dithering asks for, given in Oklab and as
     // linear light: of the entries nearest in Oklab and in CIE L*a*b*.
     int find(const Lab& colour, const std::array<float, 3>& linear);
 
 private:
     int choose(const Ciede2000Colour& colour, const int* candidates, int count) const;
+    // Of `count` different entries, the one at the smallest difference.
+    static int best_of(const int* entries, const float* differences, int count);
     static constexpr int per_space = 2;
     NearestPoints oklab_, cielab_, rgb_;
     std::vector<Ciede2000Colour> entries_;

@@ -2,9 +2,11 @@
 // dithering, and the choice of colours for a true-colour picture.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <random>
 
+#include "converter/colour/ciede2000.h"
 #include "converter/colour/nearest.h"
 #include "converter/colour/oklab.h"
 #include "converter/colour/quantise.h"
@@ -182,6 +184,75 @@ TEST(Colour, NoColourLooksFurtherOffThanThePlainRgbChoice) {
                                        brix::cielab_from_srgb(e[0], e[1], e[2]));
             };
             ASSERT_LE(seen(chosen), seen(rgb_nearest) + 1e-3) << "round " << round;
+        }
+    }
+}
+
+TEST(Colour, EveryPixelGetsTheBestOfTheNearestEntriesInEachSpace) {
+    // The choice as defined, by searching every entry: of the entry nearest in RGB, the two
+    // nearest in Oklab and the two nearest in CIE L*a*b* (in that order), the one at the
+    // smallest CIEDE2000 difference, the lower of equally near ones. The picture is large
+    // enough to be shared out among threads and mixes new colours with colours met a pixel,
+    // a row or thousands of pixels before, and with stretches of one colour, as photographs do.
+    std::mt19937 random(107);
+    const std::size_t w = 600, h = 300;
+    for (int round = 0; round < 2; ++round) {
+        const int first = round == 0 ? 0 : 5;
+        Bytes palette = random_bytes(768, random);
+        if (round == 1) std::copy(palette.begin(), palette.begin() + 30, palette.begin() + 300);
+        std::vector<std::array<std::uint8_t, 3>> pool(3000);
+        for (auto& c : pool)
+            for (auto& v : c) v = static_cast<std::uint8_t>(random());
+        for (int i = 0; i < 40; ++i) std::copy_n(palette.begin() + 3 * (i * 6), 3, pool[i].begin());
+        Bytes rgb;
+        for (std::size_t i = 0; i < w * h; ++i) {
+            const unsigned kind = random() % 8;
+            if (i > 0 && kind < 3) { // as the pixel before
+                rgb.insert(rgb.end(), rgb.end() - 3, rgb.end());
+            } else if (i >= w && kind == 3) { // as the pixel above
+                rgb.insert(rgb.end(), rgb.end() - 3 * w, rgb.end() - 3 * w + 3);
+            } else {
+                const auto& c = pool[random() % pool.size()];
+                rgb.insert(rgb.end(), c.begin(), c.end());
+            }
+        }
+        Bytes out(w * h);
+        brix::remap(rgb.data(), w, h, {palette.data(), 256, first}, false, out.data());
+
+        const auto oklab = brix::oklab_points(palette.data(), 256);
+        const auto cielab = brix::cielab_points(palette.data(), 256);
+        const auto plain = brix::rgb_points(palette.data(), 256);
+        std::vector<brix::Ciede2000Colour> seen;
+        for (std::size_t i = 0; i < 256; ++i)
+            seen.push_back(
+                brix::ciede2000_colour(palette[3 * i], palette[3 * i + 1], palette[3 * i + 2]));
+        std::vector<int> chosen(1 << 24, -1);
+        for (std::size_t i = 0; i < w * h; ++i) {
+            const std::uint8_t* c = rgb.data() + 3 * i;
+            int& want = chosen[c[0] << 16 | c[1] << 8 | c[2]];
+            if (want < 0) {
+                std::vector<int> candidates =
+                    brix::nearest_k_by_search(plain, first, brix::rgb_points(c, 1)[0], 1);
+                for (int e :
+                     brix::nearest_k_by_search(oklab, first, brix::oklab_points(c, 1)[0], 2))
+                    candidates.push_back(e);
+                for (int e :
+                     brix::nearest_k_by_search(cielab, first, brix::cielab_points(c, 1)[0], 2))
+                    candidates.push_back(e);
+                const brix::Ciede2000Colour colour = brix::ciede2000_colour(c[0], c[1], c[2]);
+                want = candidates[0];
+                float best = brix::ciede2000_squared(colour, seen[static_cast<std::size_t>(want)]);
+                for (int e : candidates) {
+                    const float d =
+                        brix::ciede2000_squared(colour, seen[static_cast<std::size_t>(e)]);
+                    if (d < best || (d == best && e < want)) {
+                        best = d;
+                        want = e;
+                    }
+                }
+            }
+            ASSERT_EQ(out[i], want) << "round " << round << " pixel " << i << ": " << int(c[0])
+                                    << ' ' << int(c[1]) << ' ' << int(c[2]);
         }
     }
 }
