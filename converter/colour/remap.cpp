@@ -95,7 +95,8 @@ void remap_stretch(const std::uint8_t* rgb, std::size_t count, const RemapTarget
     SeenNearest nearest(target.rgb, target.count, target.first);
     EntryCache cache(count);
     // Runs of pixels whose colour the cache lacks wait until there are enough to look up
-    // together. A photograph often repeats the pixel before.
+    // together (a run: the pixels after one that waits that repeat it, so that the colour is
+    // looked up once).
     constexpr int batch = SeenNearest::most_at_once;
     struct Run {
         std::size_t at, end;
@@ -113,12 +114,8 @@ void remap_stretch(const std::uint8_t* rgb, std::size_t count, const RemapTarget
         waiting = 0;
     };
     for (std::size_t i = 0; i < count; ++i, rgb += 3) {
-        if (i > 0 && std::equal(rgb, rgb + 3, rgb - 3)) {
-            if (waiting > 0 && runs[waiting - 1].end == i) {
-                ++runs[waiting - 1].end;
-            } else {
-                out[i] = out[i - 1];
-            }
+        if (waiting > 0 && runs[waiting - 1].end == i && std::equal(rgb, rgb + 3, rgb - 3)) {
+            ++runs[waiting - 1].end;
             continue;
         }
         if (const int entry = cache.find(rgb); entry >= 0) {
