@@ -132,10 +132,10 @@ void mix_steady(const std::uint8_t* memory, Wave& w, float* out, std::size_t n, 
 // the moving level as it mixes; else each frame's gain is found a block at a time and the block
 // mixed frame by frame.
 template <class Data>
-void mix_ramping(const std::uint8_t* memory, Wave& w, Ramp& r, RampStretch& stretch, float* out,
-                 std::size_t n, float left, float right) {
-    if (mix_ramping_wide(memory, w.position, w.step, out, n, r.level, r.increment, stretch, left,
-                         right, Data::sixteen_bit) != 0)
+void mix_ramping(const std::uint8_t* memory, Wave& w, Ramp& r, RampStretch& stretch,
+                 std::size_t ahead, float* out, std::size_t n, float left, float right) {
+    if (mix_ramping_wide(memory, w.position, w.step, out, n, r.level, r.increment, stretch, ahead,
+                         left, right, Data::sixteen_bit) != 0)
         return;
     stretch.frames = 0;
     constexpr std::size_t block = 256;
@@ -227,7 +227,9 @@ template <class Data>
                 n = std::min(n, ramp_frames);
             }
             if (mix.audible) {
-                mix_ramping<Data>(mix.memory, wave, ramp, stretch, at, n, left, right);
+                // (The ramp may take a frame more than counted.)
+                const std::size_t ahead = ramp_frames < n + 1 ? n + 1 : ramp_frames + 1;
+                mix_ramping<Data>(mix.memory, wave, ramp, stretch, ahead, at, n, left, right);
             } else {
                 wave.position += wave.step * static_cast<std::int64_t>(n);
                 ramp.level += ramp.increment * double(n);

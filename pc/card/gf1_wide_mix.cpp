@@ -239,14 +239,16 @@ std::size_t ramp_run_gains_wide(double level, double unit_step, const float* tab
 
 std::size_t mix_ramping_wide(const std::uint8_t* memory, std::int64_t& position, std::int64_t step,
                              float* out, std::size_t frames, double& level, double increment,
-                             RampStretch& stretch, float left, float right, bool sixteen_bit) {
+                             RampStretch& stretch, std::size_t ahead, float left, float right,
+                             bool sixteen_bit) {
     // A stretch's last group of eight reads up to seven frames past it.
     if (!wide_unit() || frames == 0 || !inside_memory(position, step, frames + 7)) return 0;
-    // Stretches are found as long as their binade lets them be, for the runs after this one.
-    constexpr std::size_t longest_stretch = std::size_t{1} << 19;
+    // Stretches are found as long as their binade lets them be, up to where the ramp ends: the
+    // runs after this one go on with them.
+    const std::size_t longest = std::clamp(ahead, frames, std::size_t{1} << 19);
     const float* table = volume_gains().data();
     for (std::size_t done = 0; done < frames;) {
-        if (stretch.frames == 0) stretch = ramp_stretch(level, increment, longest_stretch);
+        if (stretch.frames == 0) stretch = ramp_stretch(level, increment, longest - done);
         const std::size_t n = std::min(stretch.frames, frames - done);
         const std::int64_t p = position + static_cast<std::int64_t>(done) * step;
         float* o = out + 2 * done;
@@ -284,7 +286,7 @@ std::size_t mix_steady_wide(const std::uint8_t*, std::int64_t&, std::int64_t, fl
 }
 
 std::size_t mix_ramping_wide(const std::uint8_t*, std::int64_t&, std::int64_t, float*, std::size_t,
-                             double&, double, RampStretch&, float, float, bool) {
+                             double&, double, RampStretch&, std::size_t, float, float, bool) {
     return 0;
 }
 

@@ -22,10 +22,11 @@ std::size_t mix_steady_wide(const std::uint8_t* memory, std::int64_t& position, 
 // ramping loop scales it (ramp_gains); `level` moves on as the ramp does. `stretch` is what is
 // left of the ramp's stretch (ramp_stretch) that the last run ended in, carried from run to run
 // (frames 0: none; `after` is the level at its end): a run that the wave's loop cuts short goes
-// on with it.
+// on with it. A new stretch reaches no further than `ahead` frames, where the ramp ends.
 std::size_t mix_ramping_wide(const std::uint8_t* memory, std::int64_t& position, std::int64_t step,
                              float* out, std::size_t frames, double& level, double increment,
-                             RampStretch& stretch, float left, float right, bool sixteen_bit);
+                             RampStretch& stretch, std::size_t ahead, float left, float right,
+                             bool sixteen_bit);
 
 // table[volume_index(level + k x unit_step)] into out[k] for k = 0..count-1, where every such level
 // is exact. Returns count, or 0 on a processor without the unit.

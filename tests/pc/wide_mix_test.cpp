@@ -110,7 +110,8 @@ TEST(WideMix, MatchesTheFrameByFrameReading) {
                             const std::size_t n = std::min(runs[k % 4], frames - done);
                             const std::size_t mixed = pc::gf1::mix_ramping_wide(
                                 memory().data(), position, c.step, out.data() + 2 * done, n, level,
-                                ramp.increment, stretch, 0.5f, -0.125f, c.sixteen_bit);
+                                ramp.increment, stretch, frames - done, 0.5f, -0.125f,
+                                c.sixteen_bit);
                             if (mixed == 0) break;
                             done += mixed;
                         }
@@ -173,7 +174,7 @@ TEST(WideMix, LeavesRunsThatLeaveCardMemoryToTheWrappingLoop) {
         double level = 3000.0;
         pc::gf1::RampStretch stretch{};
         EXPECT_EQ(pc::gf1::mix_ramping_wide(memory().data(), position, c.step, out.data(), 64,
-                                            level, -1.0, stretch, 1.0f, 1.0f, false),
+                                            level, -1.0, stretch, 64, 1.0f, 1.0f, false),
                   0u)
             << c.what;
         EXPECT_EQ(position, c.start) << c.what;
