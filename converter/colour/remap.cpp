@@ -20,56 +20,27 @@ namespace brix {
 
 namespace {
 
-// Pictures repeat their colours: a small table, kept within the processor's second-level cache,
-// remembers for recent colours what was worked out for them (`Value`). A colour is known by a
-// key of at most 24 bits.
-template <class Value>
-class ColourCache {
-public:
-    struct Slot {
-        std::uint32_t key = 0; // the colour's key with bit 24 set; 0: empty
-        Value value;
-    };
-    // The colour's slot, and whether it held that colour already.
-    std::pair<Slot*, bool> at(std::uint32_t colour) {
-        const std::uint32_t key = colour | 1u << 24;
-        Slot& slot = slots_[(key * 2654435761u) >> (32 - bits)];
-        bool hit = slot.key == key;
-        slot.key = key;
-        return {&slot, hit};
-    }
-    std::pair<Slot*, bool> at(const std::uint8_t* pixel) {
-        return at(std::uint32_t{pixel[0]} << 16 | std::uint32_t{pixel[1]} << 8 | pixel[2]);
-    }
-
-private:
-    static constexpr int bits = 14;
-    std::unique_ptr<Slot[]> slots_ = std::make_unique<Slot[]>(std::size_t{1} << bits);
-};
-
-Lab lab_of(const std::uint8_t* pixel) {
-    return oklab_from_srgb(pixel[0], pixel[1], pixel[2]);
-}
-
-// What entry the plain mapping gave each colour it met lately. Photographs hold some 10^5 colours
-// and meet each a few times, near its first place, so the table holds up to 2^18 colours: four
-// to a set of 16 bytes, the set found from the colour's bits mixed together, the oldest of the
-// four given up for a new one. A slot holds the bits of the colour its set does not tell.
+// The entry given to each of the colours met lately (a colour, or a small cell of colours: a
+// number of 24 bits).
+// Photographs hold some 10^5 colours and meet each a few times, near its first place, so the
+// table holds up to 2^18 colours: four to a set of 16 bytes, the set found from the colour's bits
+// mixed together, the oldest of the four given up for a new one. A slot holds the bits of the
+// colour that its set does not tell.
 class EntryCache {
 public:
-    explicit EntryCache(std::size_t pixels)
-        : set_bits_(std::clamp(static_cast<int>(std::bit_width(pixels / 4)), 6, 16)),
+    explicit EntryCache(std::size_t colours)
+        : set_bits_(std::clamp(static_cast<int>(std::bit_width(colours / 4)), 6, 16)),
           slots_(std::make_unique<std::uint32_t[]>(std::size_t{4} << set_bits_)) {}
 
     // The entry, or -1.
-    int find(const std::uint8_t* pixel) const {
-        const auto [set, tag] = where(pixel);
+    int find(std::uint32_t colour) const {
+        const auto [set, tag] = where(colour);
         for (int i = 0; i < 4; ++i)
             if ((set[i] & ~0xffu) == tag) return static_cast<int>(set[i] & 0xff);
         return -1;
     }
-    void keep(const std::uint8_t* pixel, int entry) {
-        const auto [set, tag] = where(pixel);
+    void keep(std::uint32_t colour, int entry) {
+        const auto [set, tag] = where(colour);
         set[3] = set[2];
         set[2] = set[1];
         set[1] = set[0];
@@ -77,9 +48,7 @@ public:
     }
 
 private:
-    std::pair<std::uint32_t*, std::uint32_t> where(const std::uint8_t* pixel) const {
-        const std::uint32_t colour =
-            std::uint32_t{pixel[0]} << 16 | std::uint32_t{pixel[1]} << 8 | pixel[2];
+    std::pair<std::uint32_t*, std::uint32_t> where(std::uint32_t colour) const {
         // Odd, so that no two colours mix to the same 24 bits.
         const std::uint32_t mixed = colour * 0x9e3779b1u & 0xffffff;
         const int tag_bits = 24 - set_bits_;
@@ -89,6 +58,10 @@ private:
     int set_bits_;
     std::unique_ptr<std::uint32_t[]> slots_; // 0: empty
 };
+
+std::uint32_t colour_of(const std::uint8_t* pixel) {
+    return std::uint32_t{pixel[0]} << 16 | std::uint32_t{pixel[1]} << 8 | pixel[2];
+}
 
 void remap_stretch(const std::uint8_t* rgb, std::size_t count, const RemapTarget& target,
                    std::uint8_t* out) {
@@ -108,7 +81,7 @@ void remap_stretch(const std::uint8_t* rgb, std::size_t count, const RemapTarget
     auto look_up = [&] {
         nearest.find(colours, waiting, entries);
         for (int w = 0; w < waiting; ++w) {
-            cache.keep(colours[w], entries[w]);
+            cache.keep(colour_of(colours[w]), entries[w]);
             std::fill(out + runs[w].at, out + runs[w].end, static_cast<std::uint8_t>(entries[w]));
         }
         waiting = 0;
@@ -118,7 +91,7 @@ void remap_stretch(const std::uint8_t* rgb, std::size_t count, const RemapTarget
             ++runs[waiting - 1].end;
             continue;
         }
-        if (const int entry = cache.find(rgb); entry >= 0) {
+        if (const int entry = cache.find(colour_of(rgb)); entry >= 0) {
             out[i] = static_cast<std::uint8_t>(entry);
             continue;
         }
@@ -233,14 +206,21 @@ void remap_dithered(const std::uint8_t* rgb, std::size_t width, std::size_t heig
                     const RemapTarget& target, std::uint8_t* out) {
     NearestColour in_oklab(target.rgb, target.count, target.first);
     SeenNearest nearest(target.rgb, target.count, target.first);
-    ColourCache<Lab> cache;
-    ColourCache<std::uint8_t> choices;
+    EntryCache choices(width * height);
+    // Each row's colours in Oklab, four at a time, before its pixels are mapped one by one.
+    std::vector<Lab> row(width + 3);
     const EntriesByVgaColour as_is(target);
     // The error carried to this row and to the next, with a spare pixel at either end.
     std::vector<Lab> here(width + 2), below(width + 2);
     for (std::size_t y = 0; y < height; ++y) {
         std::fill(below.begin(), below.end(), Lab{});
         const bool backwards = y & 1;
+        for (std::size_t x = 0; x < width; x += 4) {
+            const std::uint8_t* four[4];
+            for (std::size_t i = 0; i < 4; ++i)
+                four[i] = rgb + 3 * (y * width + std::min(x + i, width - 1));
+            oklab_from_srgb(four, row.data() + x);
+        }
         for (std::size_t n = 0; n < width; ++n) {
             std::size_t x = backwards ? width - 1 - n : n;
             std::size_t at = y * width + x;
@@ -248,9 +228,7 @@ void remap_dithered(const std::uint8_t* rgb, std::size_t width, std::size_t heig
                 out[at] = static_cast<std::uint8_t>(index);
                 continue;
             }
-            auto [slot, hit] = cache.at(rgb + 3 * at);
-            if (!hit) slot->value = lab_of(rgb + 3 * at);
-            const Lab& source = slot->value;
+            const Lab& source = row[x];
             const Lab& carried = here[x + 1];
             // Kept inside the colours a screen can show (each linear component 0 to 1), so a
             // palette that lacks a colour does not pile up error without end.
@@ -261,13 +239,12 @@ void remap_dithered(const std::uint8_t* rgb, std::size_t width, std::size_t heig
                 wanted = oklab_from_linear(linear[0], linear[1], linear[2]);
             }
             const std::uint32_t cell = cell_of(wanted);
-            auto [choice, known] = choices.at(cell);
-            if (!known) {
+            int index = choices.find(cell);
+            if (index < 0) {
                 const Lab middle = middle_of(cell);
-                choice->value =
-                    static_cast<std::uint8_t>(nearest.find(middle, linear_from_oklab(middle)));
+                index = nearest.find(middle, linear_from_oklab(middle));
+                choices.keep(cell, index);
             }
-            const int index = choice->value;
             out[at] = static_cast<std::uint8_t>(index);
             const Lab shown = in_oklab.lab(index);
             Lab error{wanted.l - shown.l, wanted.a - shown.a, wanted.b - shown.b};
