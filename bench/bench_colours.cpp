@@ -5,7 +5,8 @@
 // such as a painted picture or a photograph holds (some 10^5 colours), and the same gradient
 // with noise in every pixel, nearly every pixel a colour of its own: the worst case for the
 // cache of colours already mapped.
-// Goal: mapping a 1024 x 1024 picture well under 0.1 s.
+// Goal: mapping a 1024 x 1024 picture well under 0.1 s, on a machine of two processors too
+// (`taskset -c 0,1`; the plain mapping uses one thread per processor it may run on).
 #include <benchmark/benchmark.h>
 
 #include <random>
