@@ -30,7 +30,9 @@
 #include <thread>
 #include <vector>
 
+#include "bench/run_once.h"
 #include "support/busy_song.h"
+#include "support/cpu_time.h"
 #include "support/files.h"
 #include "support/xm_builder.h"
 
@@ -106,21 +108,7 @@ double program_render(const std::string& song, const std::string& out, unsigned 
         std::filesystem::read_symlink("/proc/self/exe").parent_path().string() + "/korvan";
     std::vector<std::string> args = {korvan, song, "--render", out};
     if (flags & KORVAN_FULL) args.push_back("--full");
-    pid_t pid = fork();
-    if (pid == 0) {
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        if (!std::freopen("/dev/null", "w", stdout)) _exit(126);
-        execv(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    return testing_support::child_cpu_seconds(args);
 }
 
 // Every frame of a song into memory; its frames.
@@ -248,13 +236,7 @@ void memory_per_song(benchmark::State& state, const std::string& song, unsigned 
     prctl(PR_SET_THP_DISABLE, 0, 0, 0, 0);
 }
 
-template <class F>
-void add(const std::string& name, F f) {
-    benchmark::RegisterBenchmark(name.c_str(), f)
-        ->Iterations(1)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
-}
+using bench::add_run_once;
 
 } // namespace
 
@@ -269,7 +251,7 @@ int main(int argc, char** argv) {
     for (const auto& [name, path] : songs) {
         for (unsigned flags : {0u, unsigned{KORVAN_FULL}}) {
             const std::string replay = flags ? "full" : "standard";
-            add("render/" + name + "/" + replay, [=, path = path](benchmark::State& s) {
+            add_run_once("render/" + name + "/" + replay, [=, path = path](benchmark::State& s) {
                 sched_setaffinity(0, sizeof one, &one);
                 library_and_program(s, path, flags);
             });
@@ -277,16 +259,16 @@ int main(int argc, char** argv) {
     }
     for (const auto& [name, path] : songs)
         for (unsigned flags : {0u, unsigned{KORVAN_FULL}})
-            add("two_songs_two_threads/" + name + "/" + (flags ? "full" : "standard"),
-                [=, path = path](benchmark::State& s) { two_threads(s, path, flags); });
+            add_run_once("two_songs_two_threads/" + name + "/" + (flags ? "full" : "standard"),
+                         [=, path = path](benchmark::State& s) { two_threads(s, path, flags); });
     for (bool small_pages : {false, true})
         for (const auto& [name, path] : songs)
             for (unsigned flags : {0u, unsigned{KORVAN_FULL}})
-                add(std::string(small_pages ? "memory_small_pages/" : "memory/") + name + "/" +
-                        (flags ? "full" : "standard"),
-                    [=, path = path](benchmark::State& s) {
-                        memory_per_song(s, path, flags, small_pages);
-                    });
+                add_run_once(std::string(small_pages ? "memory_small_pages/" : "memory/") + name +
+                                 "/" + (flags ? "full" : "standard"),
+                             [=, path = path](benchmark::State& s) {
+                                 memory_per_song(s, path, flags, small_pages);
+                             });
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -30,9 +30,11 @@
 #include <thread>
 #include <vector>
 
+#include "bench/run_once.h"
 #include "korvan/render_song.h"
 #include "libkorvan/engine.h"
 #include "pc/host/audio.h"
+#include "support/busy_song.h"
 #include "support/cpu_time.h"
 #include "support/files.h"
 #include "support/xm_builder.h"
@@ -43,49 +45,6 @@ namespace {
 
 constexpr unsigned rate = 48000;
 
-// `channels` channels, every one sounding all the time: looped 8-bit and 16-bit samples, forwards
-// and back and forth, new notes every fourth row and slides and vibrato in between; eight order
-// positions.
-xm::Song busy_song(std::uint8_t channels = 32) {
-    xm::Song song;
-    song.channels = channels;
-    song.name = "busy";
-    xm::Pattern p = xm::Pattern::blank(64);
-    for (std::size_t r = 0; r < 64; ++r) {
-        for (std::uint8_t c = 0; c < channels; ++c) {
-            xm::Entry e;
-            if (r % 4 == 0) {
-                e.note = static_cast<std::uint8_t>(25 + (c * 7 + r) % 60);
-                e.instrument = static_cast<std::uint8_t>(1 + c % 4);
-                e.volume = 0x30;
-            } else {
-                e.effect = (r + c) % 2 ? 0x04 : 0x0A; // vibrato or a volume slide
-                e.param = (r + c) % 2 ? 0x46 : 0x01;
-            }
-            p.rows[r].push_back(e);
-        }
-    }
-    song.patterns = {p};
-    song.orders = std::vector<std::uint8_t>(8, 0);
-    for (int k = 0; k < 4; ++k) {
-        xm::Instrument in;
-        xm::Sample s;
-        s.is_16bit = k % 2 == 1;
-        int length = 1024 << k;
-        for (int i = 0; i < length; ++i) {
-            double v = std::sin(2 * M_PI * i * (k + 1) * 8 / length) * 0.7 +
-                       std::sin(2 * M_PI * i * 37 / length) * 0.2;
-            s.values.push_back(static_cast<int>(v * (s.is_16bit ? 32767 : 127)));
-        }
-        s.loop = k < 2 ? xm::forward : xm::ping_pong;
-        s.loop_start = 0;
-        s.loop_length = static_cast<std::uint32_t>(length * (s.is_16bit ? 2 : 1));
-        in.samples.push_back(s);
-        song.instruments.push_back(in);
-    }
-    return song;
-}
-
 std::string scratch() {
     return std::filesystem::temp_directory_path().string() + "/";
 }
@@ -93,7 +52,8 @@ std::string scratch() {
 // The busy song with this many channels, written once into the scratch folder.
 std::string busy_song_path(std::uint8_t channels) {
     std::string p = scratch() + "bench_busy_" + std::to_string(channels) + ".xm";
-    if (!std::filesystem::exists(p)) testing_support::write_file(p, xm::build(busy_song(channels)));
+    if (!std::filesystem::exists(p))
+        testing_support::write_file(p, xm::build(xm::busy_song(channels)));
     return p;
 }
 
@@ -145,26 +105,6 @@ void korvan_render(benchmark::State& state, const std::string& path, const std::
         }
         report(state, key, seconds, best);
     }
-}
-
-// Runs a program to its end; its CPU time, or a negative number when it failed.
-double child_cpu(std::vector<std::string> args) {
-    pid_t pid = fork();
-    if (pid == 0) {
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        FILE* quiet = std::freopen("/dev/null", "w", stdout);
-        (void)quiet;
-        execvp(argv[0], argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
-           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
 
 // Song seconds in a 16-bit stereo WAV file, from its size.
@@ -227,7 +167,7 @@ double best_child_cpu(benchmark::State& state, const std::vector<std::string>& a
     double best = 1e9;
     for (int run = 0; run < runs; ++run) {
         std::remove(out.c_str());
-        double cpu = child_cpu(args);
+        double cpu = testing_support::child_cpu_seconds(args);
         if (cpu < 0) {
             state.SkipWithError((args[0] + " is not there or failed").c_str());
             return -1;
@@ -253,23 +193,16 @@ void whole_process(benchmark::State& state, const std::string& player, const std
     std::remove(out.c_str());
 }
 
-// Every measure runs once and reports the time it took itself.
-template <class F>
-void add(const std::string& name, F f) {
-    benchmark::RegisterBenchmark(name.c_str(), f)
-        ->Iterations(1)
-        ->UseManualTime()
-        ->Unit(benchmark::kMillisecond);
-}
+using bench::add_run_once;
 
 void register_process(const std::string& name, const std::string& path) {
     for (const char* player : {"korvan", "korvan_full", "xmp", "openmpt123"}) {
         std::string key = "process " + name + "/" + player;
-        add("process/" + name + "/" + player,
-            [=](benchmark::State& s) { whole_process(s, player, path, key); });
+        add_run_once("process/" + name + "/" + player,
+                     [=](benchmark::State& s) { whole_process(s, player, path, key); });
     }
-    add("process/" + name + "/compared",
-        [=](benchmark::State& s) { compare(s, "process " + name); });
+    add_run_once("process/" + name + "/compared",
+                 [=](benchmark::State& s) { compare(s, "process " + name); });
 }
 
 void other_player(benchmark::State& state, const std::string& player, const std::string& path,
@@ -312,16 +245,17 @@ void realtime_cpu(benchmark::State& state, const std::string& path) {
 }
 
 void register_song(const std::string& name, const std::string& path) {
-    add("render/" + name + "/korvan",
-        [=](benchmark::State& s) { korvan_render(s, path, name + "/korvan"); });
-    add("render/" + name + "/korvan_full",
-        [=](benchmark::State& s) { korvan_render(s, path, name + "/korvan_full", true); });
-    add("render/" + name + "/xmp",
-        [=](benchmark::State& s) { other_player(s, "xmp", path, name + "/xmp"); });
-    add("render/" + name + "/openmpt123",
-        [=](benchmark::State& s) { other_player(s, "openmpt123", path, name + "/openmpt123"); });
-    add("render/" + name + "/compared", [=](benchmark::State& s) { compare(s, name); });
-    add("realtime/" + name, [=](benchmark::State& s) { realtime_cpu(s, path); });
+    add_run_once("render/" + name + "/korvan",
+                 [=](benchmark::State& s) { korvan_render(s, path, name + "/korvan"); });
+    add_run_once("render/" + name + "/korvan_full",
+                 [=](benchmark::State& s) { korvan_render(s, path, name + "/korvan_full", true); });
+    add_run_once("render/" + name + "/xmp",
+                 [=](benchmark::State& s) { other_player(s, "xmp", path, name + "/xmp"); });
+    add_run_once("render/" + name + "/openmpt123", [=](benchmark::State& s) {
+        other_player(s, "openmpt123", path, name + "/openmpt123");
+    });
+    add_run_once("render/" + name + "/compared", [=](benchmark::State& s) { compare(s, name); });
+    add_run_once("realtime/" + name, [=](benchmark::State& s) { realtime_cpu(s, path); });
 }
 
 // Every player runs on the processor this program started on (the children inherit it): the
