@@ -241,8 +241,24 @@ bool finish_trace() {
     return closed;
 }
 
+// The song's machine and player, made once with the settings start-up reads.
+void make_engine(const korvan::Options* options) {
+    korvan::Engine::Settings settings = settings_from_environment();
+    if (options) {
+        settings.rate = options->rate;
+        settings.full = options->full;
+        settings.loops = options->seconds ? 0 : options->loops;
+        // Standard output carries the sound: the program's own lines go to standard error.
+        if (options->render_path == pc::host::standard_output_path) settings.console = stderr;
+    }
+    engine = new korvan::Engine(settings);
+}
+
 int run(int argc, char** argv) {
-    if (argc < 2) engine->player().korerror(0);
+    if (argc < 2) {
+        make_engine(nullptr);
+        engine->player().korerror(0);
+    }
     std::error_code no_file;
     if (korvan::asks_for_help(argv[1]) && !std::filesystem::exists(argv[1], no_file)) {
         std::fputs(korvan::usage_text(), stdout);
@@ -254,16 +270,8 @@ int run(int argc, char** argv) {
                      options.error.c_str());
         return 1;
     }
+    make_engine(&options);
     if (options.info) return report_song(options);
-    // The settings that start-up reads; made again with them (nothing has run on it yet).
-    korvan::Engine::Settings settings = settings_from_environment();
-    settings.rate = options.rate;
-    settings.full = options.full;
-    settings.loops = options.seconds ? 0 : options.loops;
-    // Standard output carries the sound: the program's own lines go to standard error.
-    if (options.render_path == pc::host::standard_output_path) settings.console = stderr;
-    delete engine;
-    engine = new korvan::Engine(settings);
     if (!start_trace(options.trace_path)) return 1;
     int status = options.render_path.empty() ? play(options) : render(options);
     stop_output();
@@ -273,8 +281,6 @@ int run(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
-    // The card sits where ULTRASND says, so that the driver finds it there.
-    engine = new korvan::Engine(settings_from_environment());
     try {
         return run(argc, argv);
     } catch (const korvan::FatalError&) {
