@@ -104,7 +104,6 @@ public:
     explicit PortBus(Cpu& cpu) : cpu_(cpu) {}
     PortBus(const PortBus&) = delete;
     PortBus& operator=(const PortBus&) = delete;
-    Cpu& cpu() const { return cpu_; }
 
     // Ports first..last (inclusive) now reach the device; nullptr detaches them.
     void attach(std::uint16_t first, std::uint16_t last, PortDevice* device) {

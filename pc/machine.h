@@ -53,7 +53,6 @@ public:
     // The DOS environment the programs find, NAME=value each; empty unless the host fills it.
     std::vector<std::string> environment;
     Gf1Card& card() { return *card_; }
-    const Gf1Card& card() const { return *card_; }
 
     // Console output of the programs (code page 437). It goes to standard output as UTF-8, or into
     // video memory at the cursor while the text screen is what the user sees.

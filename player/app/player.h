@@ -22,7 +22,6 @@ public:
 
     // Start-up and shutdown (startup.cpp).
     void choose_replay(ReplayChoice replay) { chosen_replay = replay; }
-    ReplayChoice replay_chosen() const { return chosen_replay; }
     // Everything from the card to the playing screen: the card set up with its output off, the
     // placeholders and channels, the playing screen, the song loaded and uploaded, the clock set
     // and installed, the output on, and the playing screen drawn afresh; with the replay chosen
