@@ -167,8 +167,9 @@ struct Mix {
 // A voice whose volume stands still: one gain for the whole call, runs that end where the wave
 // leaves its loop range.
 template <class Data>
-void play_steady(Wave& wave, const Ramp& ramp, float* out, std::size_t frames, const Mix& mix,
-                 float left, float right) {
+[[gnu::always_inline]] inline void play_steady(Wave& wave, const Ramp& ramp, float* out,
+                                               std::size_t frames, const Mix& mix, float left,
+                                               float right) {
     const float gain = volume_gains()[volume_index(ramp.level)];
     const bool heard = mix.audible && gain > 0.0f;
     std::size_t done = 0;
@@ -188,7 +189,7 @@ void play_steady(Wave& wave, const Ramp& ramp, float* out, std::size_t frames, c
 }
 
 // A voice whose volume ramps: runs end where the wave leaves its range and where the ramp reaches
-// its limit; it may stop there and leave the rest of the call steady.
+// its limit; it may stop there, and the rest of the call is played steady.
 template <class Data>
 [[gnu::noinline]] void play_ramping(Wave& wave, Ramp& ramp, float* out, std::size_t frames,
                                     const Mix& mix, float left, float right) {
@@ -207,11 +208,15 @@ template <class Data>
             ramp.advance(frames - done);
             break;
         }
+        if (!ramp.running()) {
+            play_steady<Data>(wave, ramp, out + 2 * done, frames - done, mix, left, right);
+            return;
+        }
         if (wave_frames == 0 && !wave.in_range()) {
             wave.cross_boundary(false);
             continue;
         }
-        if (ramp.running() && !ramp.in_range()) {
+        if (!ramp.in_range()) {
             ramp.cross_limit();
             ramp_frames = 0;
             stretch.frames = 0;
@@ -220,30 +225,21 @@ template <class Data>
         const std::size_t in_range =
             wave_frames != 0 ? wave_frames : wave.frames_in_range(frames - done);
         std::size_t n = in_range;
-        float* at = out + 2 * done;
-        if (ramp.running()) {
-            if (ramp_frames <= n + 1) {
-                ramp_frames = ramp.frames_in_range(std::numeric_limits<std::size_t>::max());
-                n = std::min(n, ramp_frames);
-            }
-            if (mix.audible) {
-                // (The ramp may take a frame more than counted.)
-                const std::size_t ahead = ramp_frames < n + 1 ? n + 1 : ramp_frames + 1;
-                mix_ramping<Data>(mix.memory, wave, ramp, stretch, ahead, at, n, left, right);
-            } else {
-                wave.position += wave.step * static_cast<std::int64_t>(n);
-                ramp.level += ramp.increment * double(n);
-                stretch.frames = 0;
-            }
-            ramp_frames -= n;
-        } else {
-            float gain = volume_gains()[volume_index(ramp.level)];
-            if (mix.audible && gain > 0.0f) {
-                mix_steady<Data>(mix.memory, wave, at, n, left * gain, right * gain);
-            } else {
-                wave.position += wave.step * static_cast<std::int64_t>(n);
-            }
+        if (ramp_frames <= n + 1) {
+            ramp_frames = ramp.frames_in_range(std::numeric_limits<std::size_t>::max());
+            n = std::min(n, ramp_frames);
         }
+        if (mix.audible) {
+            // (The ramp may take a frame more than counted.)
+            const std::size_t ahead = ramp_frames < n + 1 ? n + 1 : ramp_frames + 1;
+            mix_ramping<Data>(mix.memory, wave, ramp, stretch, ahead, out + 2 * done, n, left,
+                              right);
+        } else {
+            wave.position += wave.step * static_cast<std::int64_t>(n);
+            ramp.level += ramp.increment * double(n);
+            stretch.frames = 0;
+        }
+        ramp_frames -= n;
         wave_frames = in_range - n;
         done += n;
     }
