@@ -213,19 +213,28 @@ bool wide_unit() {
     return available;
 }
 
+// mix_wide for the sample width, which only the voice's control tells.
+template <Gains Kind>
+void mix_wide_for(bool sixteen_bit, const std::uint8_t* memory, std::int64_t position,
+                  std::int64_t step, float* out, std::size_t frames, double level, double unit_step,
+                  const float* table, float left, float right) {
+    if (sixteen_bit) {
+        mix_wide<true, Kind>(memory, position, step, out, frames, level, unit_step, table, left,
+                             right);
+    } else {
+        mix_wide<false, Kind>(memory, position, step, out, frames, level, unit_step, table, left,
+                              right);
+    }
+}
+
 } // namespace
 
 std::size_t mix_steady_wide(const std::uint8_t* memory, std::int64_t& position, std::int64_t step,
                             float* out, std::size_t frames, float left, float right,
                             bool sixteen_bit) {
     if (!wide_unit() || frames == 0 || !inside_memory(position, step, frames)) return 0;
-    if (sixteen_bit) {
-        mix_wide<true, Gains::steady>(memory, position, step, out, frames, 0.0, 0.0, nullptr, left,
-                                      right);
-    } else {
-        mix_wide<false, Gains::steady>(memory, position, step, out, frames, 0.0, 0.0, nullptr, left,
-                                       right);
-    }
+    mix_wide_for<Gains::steady>(sixteen_bit, memory, position, step, out, frames, 0.0, 0.0, nullptr,
+                                left, right);
     position += static_cast<std::int64_t>(frames) * step;
     return frames;
 }
@@ -252,22 +261,13 @@ std::size_t mix_ramping_wide(const std::uint8_t* memory, std::int64_t& position,
         const std::size_t n = std::min(stretch.frames, frames - done);
         const std::int64_t p = position + static_cast<std::int64_t>(done) * step;
         float* o = out + 2 * done;
-        const bool nearby = stretch.inside && std::fabs(stretch.unit_step) <= 1.0;
         const double unit_step = stretch.unit_step;
-        if (sixteen_bit) {
-            if (nearby) {
-                mix_wide<true, Gains::nearby>(memory, p, step, o, n, level, unit_step, table, left,
-                                              right);
-            } else {
-                mix_wide<true, Gains::looked_up>(memory, p, step, o, n, level, unit_step, table,
-                                                 left, right);
-            }
-        } else if (nearby) {
-            mix_wide<false, Gains::nearby>(memory, p, step, o, n, level, unit_step, table, left,
-                                           right);
+        if (stretch.inside && std::fabs(unit_step) <= 1.0) {
+            mix_wide_for<Gains::nearby>(sixteen_bit, memory, p, step, o, n, level, unit_step, table,
+                                        left, right);
         } else {
-            mix_wide<false, Gains::looked_up>(memory, p, step, o, n, level, unit_step, table, left,
-                                              right);
+            mix_wide_for<Gains::looked_up>(sixteen_bit, memory, p, step, o, n, level, unit_step,
+                                           table, left, right);
         }
         // Inside the stretch the level is exact; at its end, what the chain of additions makes.
         level = n == stretch.frames ? stretch.after : level + double(n) * unit_step;
