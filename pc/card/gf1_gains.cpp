@@ -7,7 +7,6 @@
 #include <utility>
 
 #include "pc/bit_copy.h"
-#include "pc/card/gf1_wide_mix.h"
 
 namespace pc::gf1 {
 
@@ -93,10 +92,8 @@ void ramp_gains(double& level, double increment, float* gain, std::size_t m) {
     const auto& gains = volume_gains();
     for (std::size_t i = 0; i < m;) {
         const RampStretch s = ramp_stretch(level, increment, m - i);
-        if (ramp_run_gains_wide(level, s.unit_step, gains.data(), gain + i, s.frames) == 0) {
-            for (std::size_t k = 0; k < s.frames; ++k)
-                gain[i + k] = gains[volume_index(level + double(k) * s.unit_step)];
-        }
+        for (std::size_t k = 0; k < s.frames; ++k)
+            gain[i + k] = gains[volume_index(level + double(k) * s.unit_step)];
         level = s.after;
         i += s.frames;
     }

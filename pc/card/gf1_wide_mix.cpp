@@ -177,20 +177,6 @@ WIDE void mix_wide(const std::uint8_t* memory, std::int64_t position, std::int64
     }
 }
 
-// The gains of levels level + k x unit_step for k = 0..count-1, eight at a time; the last group's
-// lanes past the count are not stored.
-WIDE void gains_wide(double level, double unit_step, const float* table, float* out,
-                     std::size_t count) {
-    Levels levels(level, unit_step);
-    std::size_t k = 0;
-    for (; k + 8 <= count; k += 8, levels.next())
-        _mm256_storeu_ps(out + k, looked_up_gains(levels.low, levels.high, table));
-    if (k == count) return;
-    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m256i wanted = _mm256_cmpgt_epi32(_mm256_set1_epi32(static_cast<int>(count - k)), lane);
-    _mm256_maskstore_ps(out + k, wanted, looked_up_gains(levels.low, levels.high, table));
-}
-
 #undef WIDE
 
 } // namespace
@@ -239,13 +225,6 @@ std::size_t mix_steady_wide(const std::uint8_t* memory, std::int64_t& position, 
     return frames;
 }
 
-std::size_t ramp_run_gains_wide(double level, double unit_step, const float* table, float* out,
-                                std::size_t count) {
-    if (!wide_unit() || count == 0) return 0;
-    gains_wide(level, unit_step, table, out, count);
-    return count;
-}
-
 std::size_t mix_ramping_wide(const std::uint8_t* memory, std::int64_t& position, std::int64_t step,
                              float* out, std::size_t frames, double& level, double increment,
                              RampStretch& stretch, std::size_t ahead, float left, float right,
@@ -287,10 +266,6 @@ std::size_t mix_steady_wide(const std::uint8_t*, std::int64_t&, std::int64_t, fl
 
 std::size_t mix_ramping_wide(const std::uint8_t*, std::int64_t&, std::int64_t, float*, std::size_t,
                              double&, double, RampStretch&, std::size_t, float, float, bool) {
-    return 0;
-}
-
-std::size_t ramp_run_gains_wide(double, double, const float*, float*, std::size_t) {
     return 0;
 }
 

@@ -28,9 +28,4 @@ std::size_t mix_ramping_wide(const std::uint8_t* memory, std::int64_t& position,
                              RampStretch& stretch, std::size_t ahead, float left, float right,
                              bool sixteen_bit);
 
-// table[volume_index(level + k x unit_step)] into out[k] for k = 0..count-1, where every such level
-// is exact. Returns count, or 0 on a processor without the unit.
-std::size_t ramp_run_gains_wide(double level, double unit_step, const float* table, float* out,
-                                std::size_t count);
-
 } // namespace pc::gf1
