@@ -178,7 +178,6 @@ private:
     bool end_fade(int c, const FullChannel& ch, std::uint32_t control);
     // Each sample without a loop whose last value stands well off zero (prepare_loop_ends).
     bool ends_abruptly[128][16]{};
-    std::uint8_t rate_over(int distance, double frames) const;
     void set_voice_pan(int v, int position);
     void set_frequency(int v, std::uint32_t control);
     // Bit c for channel c: those that start a note in this tick's voice step and have not yet

@@ -83,14 +83,24 @@ std::uint8_t quick_rate(int distance) {
     return static_cast<std::uint8_t>(std::clamp(std::ceil(distance / quick_frames), 1.0, 63.0));
 }
 
-std::uint8_t rate_within_tick(int distance, double tick_seconds) {
-    const double share = distance <= small_move ? 0.25 : 0.9;
-    const double per_frame = distance / (card_frames_per_second * tick_seconds * share);
+// The finest ramp rate (a step of 1 to 63 levels every 1, 8, 64 or 512 card frames) that moves
+// `per_frame` levels a card frame or more; the fastest when none does.
+std::uint8_t finest_rate(double per_frame) {
     for (int bank = 3; bank >= 0; --bank) {
         const double step = std::ceil(per_frame * (1 << (3 * bank)));
         if (step <= 63) return static_cast<std::uint8_t>((bank << 6) | std::max(1, int(step)));
     }
     return 63;
+}
+
+std::uint8_t rate_within_tick(int distance, double tick_seconds) {
+    const double share = distance <= small_move ? 0.25 : 0.9;
+    return finest_rate(distance / (card_frames_per_second * tick_seconds * share));
+}
+
+// The finest ramp rate that moves `distance` levels within `frames` output frames.
+std::uint8_t rate_over(int distance, double frames) {
+    return finest_rate(distance / (card_frames_per_second * frames / 48000.0));
 }
 
 } // namespace
@@ -160,16 +170,6 @@ bool FullReplay::end_fade(int c, const FullChannel& ch, std::uint32_t control) {
                     rate_over(from - to, frames));
     voices[v].level = static_cast<std::uint16_t>(to);
     return true;
-}
-
-// The finest ramp rate that moves `distance` levels within `frames` output frames.
-std::uint8_t FullReplay::rate_over(int distance, double frames) const {
-    const double per_frame = distance / (card_frames_per_second * frames / 48000.0);
-    for (int bank = 3; bank >= 0; --bank) {
-        const double step = std::ceil(per_frame * (1 << (3 * bank)));
-        if (step <= 63) return static_cast<std::uint8_t>((bank << 6) | std::max(1, int(step)));
-    }
-    return 63;
 }
 
 // A voice nobody plays on; else the voice of another channel whose sample has ended and that
