@@ -98,9 +98,9 @@ std::uint8_t rate_within_tick(int distance, double tick_seconds) {
     return finest_rate(distance / (card_frames_per_second * tick_seconds * share));
 }
 
-// The finest ramp rate that moves `distance` levels within `frames` output frames.
+// The finest ramp rate that moves `distance` levels within `frames` frames of the tracker's mixing.
 std::uint8_t rate_over(int distance, double frames) {
-    return finest_rate(distance / (card_frames_per_second * frames / 48000.0));
+    return finest_rate(distance / (card_frames_per_second * frames / tracker_mixing_rate));
 }
 
 } // namespace
@@ -153,13 +153,12 @@ void FullReplay::set_frequency(int v, std::uint32_t control) {
 // the last value die away after the end; the card cannot hold it). True when it is so.
 bool FullReplay::end_fade(int c, const FullChannel& ch, std::uint32_t control) {
     if (ch.sample_loops || control == 0 || !ends_abruptly[ch.ins_index][ch.smp_index]) return false;
-    constexpr double output_rate = 48000.0;
     constexpr int depth = 512;        // 256 card levels a halving: 12 dB
     constexpr double early = 8.0;     // frames: the fade ends a little before the end
     constexpr double shortest = 96.0; // frames: an end this soon after the next tick fades now
-    const double values_per_frame = control * hz_per_control / output_rate;
+    const double values_per_frame = control * hz_per_control / tracker_mixing_rate;
     const double frames_left = (ch.sample_length - ch.sample_position) / values_per_frame;
-    const double tick_frames = tick_seconds() * output_rate;
+    const double tick_frames = tick_seconds() * tracker_mixing_rate;
     if (frames_left >= tick_frames + shortest) return false;
     const int v = channel_voice[c];
     const int from = voices[v].level;
