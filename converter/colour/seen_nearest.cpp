@@ -14,17 +14,6 @@ SeenNearest::SeenNearest(const std::uint8_t* rgb, int count, int first)
         entries_.push_back(ciede2000_colour(rgb[0], rgb[1], rgb[2]));
 }
 
-int SeenNearest::find(const std::uint8_t* rgb) {
-    const Ciede2000Colour colour = ciede2000_colour(rgb[0], rgb[1], rgb[2]);
-    int candidates[2 * per_space + 1];
-    int count = 0;
-    candidates[count++] = rgb_.nearest({float(rgb[0]), float(rgb[1]), float(rgb[2])});
-    count += oklab_.find(NearestColour::point_of(oklab_from_srgb(rgb[0], rgb[1], rgb[2])),
-                         candidates + count);
-    count += cielab_.find({colour.l, colour.a, colour.b}, candidates + count);
-    return choose(colour, candidates, count);
-}
-
 void SeenNearest::find(const std::uint8_t* const* colours, int count, int* entries) {
     // Stage by stage, so that the processor works on several colours at once: each colour's
     // own steps wait on one another (square roots, divisions, memory), different colours' do

@@ -20,10 +20,15 @@ public:
     // entries below `first` are never chosen. At least one entry must be left to choose.
     SeenNearest(const std::uint8_t* rgb, int count, int first);
 
-    int find(const std::uint8_t* rgb);
-    // The same for `count` colours (up to most_at_once), faster than one after the other.
+    // The entries for `count` colours (up to most_at_once), faster than one after the other,
+    // and for one.
     static constexpr int most_at_once = 16;
     void find(const std::uint8_t* const* colours, int count, int* entries);
+    int find(const std::uint8_t* rgb) {
+        int entry;
+        find(&rgb, 1, &entry);
+        return entry;
+    }
     // For a colour between the screen's, such as the dithering asks for, given in Oklab and as
     // linear light: of the entries nearest in Oklab and in CIE L*a*b*.
     int find(const Lab& colour, const std::array<float, 3>& linear);
