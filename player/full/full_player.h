@@ -19,8 +19,6 @@ namespace korvan::full {
 
 // The pan position 0..15 for a panning of 0..255, 128 (the centre) on position 8.
 int pan_position(int pan);
-// The frequency control value that plays `hz` sample values a second.
-std::uint32_t frequency_control(double hz);
 // The volume after a retrigger's volume change (Rxy's x).
 int retrig_volume(int volume, std::uint8_t change);
 

@@ -109,9 +109,9 @@ void FullReplay::instrument_motion(FullChannel& ch) {
         if (ch.final_period != ch.stepped_period || seconds != ch.stepped_seconds) {
             ch.stepped_period = ch.final_period;
             ch.stepped_seconds = seconds;
-            // At the rate the card plays, its frequency control rounded.
-            ch.tick_step = frequency_control(period_hz(ch.final_period, song.amiga_periods)) *
-                           hz_per_control * seconds;
+            // At the rate the card plays, the frequency control that the voice step sends.
+            const auto c = static_cast<int>(&ch - channels);
+            ch.tick_step = control_of(c, ch.final_period) * hz_per_control * seconds;
         }
         const double step = ch.tick_step;
         ch.sample_position += step;

@@ -285,10 +285,6 @@ int pan_position(int pan) {
     return pan <= 128 ? (pan + 8) / 16 : 8 + ((pan - 128) * 7 + 63) / 127;
 }
 
-std::uint32_t frequency_control(double hz) {
-    return rounded_control(hz / hz_per_control);
-}
-
 void FullReplay::reset_voices() {
     for (CardVoice& v : voices) v = CardVoice{};
     for (Turned& t : turned) t = Turned{};
