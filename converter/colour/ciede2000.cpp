@@ -131,16 +131,30 @@ Ciede2000Colour ciede2000_colour(const Cielab& colour) {
             static_cast<float>(colour.b), static_cast<float>(std::hypot(colour.a, colour.b))};
 }
 
-Ciede2000Colour ciede2000_colour_of_linear(float r, float g, float b) {
-    float x = (0.4124564f * r + 0.3575761f * g + 0.1804375f * b) * (1 / 0.95047f);
-    float y = 0.2126729f * r + 0.7151522f * g + 0.0721750f * b;
-    float z = (0.0193339f * r + 0.1191920f * g + 0.9503041f * b) * (1 / 1.08883f);
-    auto f = [](float t) {
-        return t > 216.0f / 24389 ? cube_root(t) : (24389.0f / 27 * t + 16) / 116;
+namespace {
+
+// Linear light to CIE L*a*b* and chroma: one colour (T = float) or four (T = lanes::F4), the
+// same steps.
+template <class T>
+std::array<T, 4> ciede2000_of_linear(T r, T g, T b) {
+    using std::sqrt;
+    const T x = (0.4124564f * r + 0.3575761f * g + 0.1804375f * b) * (1 / 0.95047f);
+    const T y = 0.2126729f * r + 0.7151522f * g + 0.0721750f * b;
+    const T z = (0.0193339f * r + 0.1191920f * g + 0.9503041f * b) * (1 / 1.08883f);
+    auto f = [](T t) {
+        return lanes::select(t > 216.0f / 24389, cube_root(t),
+                             (24389.0f / 27 * t + 16.0f) / 116.0f);
     };
-    float fy = f(y);
-    float a = 500 * (f(x) - fy), bb = 200 * (fy - f(z));
-    return {116 * fy - 16, a, bb, std::sqrt(a * a + bb * bb)};
+    const T fy = f(y);
+    const T a = 500.0f * (f(x) - fy), bb = 200.0f * (fy - f(z));
+    return {116.0f * fy - 16.0f, a, bb, sqrt(a * a + bb * bb)};
+}
+
+} // namespace
+
+Ciede2000Colour ciede2000_colour_of_linear(float r, float g, float b) {
+    const auto [l, a, bb, chroma] = ciede2000_of_linear(r, g, b);
+    return {l, a, bb, chroma};
 }
 
 Ciede2000Colour ciede2000_colour(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
@@ -152,30 +166,14 @@ Ciede2000Colour ciede2000_colour(std::uint8_t red, std::uint8_t green, std::uint
 }
 
 void ciede2000_colour(const std::uint8_t* const rgb[4], Ciede2000Colour out[4]) {
-    using lanes::F4;
-    using lanes::splat;
-    float part[3][4];
+    float part[4][4];
     for (int i = 0; i < 4; ++i)
         for (int c = 0; c < 3; ++c) part[c][i] = linear_light(rgb[i][c]);
-    const F4 r = lanes::load(part[0]), g = lanes::load(part[1]), b = lanes::load(part[2]);
-    const F4 x = (splat(0.4124564f) * r + splat(0.3575761f) * g + splat(0.1804375f) * b) *
-                 splat(1 / 0.95047f);
-    const F4 y = splat(0.2126729f) * r + splat(0.7151522f) * g + splat(0.0721750f) * b;
-    const F4 z = (splat(0.0193339f) * r + splat(0.1191920f) * g + splat(0.9503041f) * b) *
-                 splat(1 / 1.08883f);
-    auto f = [](F4 t) {
-        return lanes::select(t > splat(216.0f / 24389), cube_root(t),
-                             (splat(24389.0f / 27) * t + splat(16.0f)) / splat(116.0f));
-    };
-    const F4 fy = f(y);
-    const F4 a = splat(500.0f) * (f(x) - fy), bb = splat(200.0f) * (fy - f(z));
-    lanes::store(part[0], splat(116.0f) * fy - splat(16.0f));
-    lanes::store(part[1], a);
-    lanes::store(part[2], bb);
-    float chroma[4];
-    lanes::store(chroma, lanes::sqrt(a * a + bb * bb));
+    const auto lab =
+        ciede2000_of_linear(lanes::load(part[0]), lanes::load(part[1]), lanes::load(part[2]));
+    for (int c = 0; c < 4; ++c) lanes::store(part[c], lab[static_cast<std::size_t>(c)]);
     for (int i = 0; i < 4; ++i) {
-        out[i] = {part[0][i], part[1][i], part[2][i], chroma[i]};
+        out[i] = {part[0][i], part[1][i], part[2][i], part[3][i]};
         if (rgb[i][0] == rgb[i][1] && rgb[i][1] == rgb[i][2])
             out[i].a = out[i].b = out[i].chroma = 0;
     }

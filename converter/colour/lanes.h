@@ -243,4 +243,28 @@ inline I4 third(I4 a) {
 
 #endif
 
+// A float beside four lanes stands for itself in each, and a choice between two floats is made
+// as between two sets of lanes: a formula written once serves one float and four.
+inline F4 operator+(F4 a, float b) {
+    return a + splat(b);
+}
+inline F4 operator-(F4 a, float b) {
+    return a - splat(b);
+}
+inline F4 operator*(float a, F4 b) {
+    return splat(a) * b;
+}
+inline F4 operator*(F4 a, float b) {
+    return a * splat(b);
+}
+inline F4 operator/(F4 a, float b) {
+    return a / splat(b);
+}
+inline M4 operator>(F4 a, float b) {
+    return a > splat(b);
+}
+inline float select(bool m, float a, float b) {
+    return m ? a : b;
+}
+
 } // namespace brix::lanes

@@ -53,13 +53,24 @@ lanes::F4 cube_root(lanes::F4 x) {
     return lanes::select(x <= lanes::splat(0.0f), lanes::splat(0.0f), y);
 }
 
+namespace {
+
+// Linear light to Oklab: one colour (T = float) or four (T = lanes::F4), the same steps.
+template <class T>
+std::array<T, 3> oklab_of_linear(T r, T g, T b) {
+    const T l = cube_root(0.4122214708f * r + 0.5363325363f * g + 0.0514459929f * b);
+    const T m = cube_root(0.2119034982f * r + 0.6806995451f * g + 0.1073969566f * b);
+    const T s = cube_root(0.0883024619f * r + 0.2817188376f * g + 0.6299787005f * b);
+    return {0.2104542553f * l + 0.7936177850f * m - 0.0040720468f * s,
+            1.9779984951f * l - 2.4285922050f * m + 0.4505937099f * s,
+            0.0259040371f * l + 0.7827717662f * m - 0.8086757660f * s};
+}
+
+} // namespace
+
 Lab oklab_from_linear(float r, float g, float b) {
-    float l = cube_root(0.4122214708f * r + 0.5363325363f * g + 0.0514459929f * b);
-    float m = cube_root(0.2119034982f * r + 0.6806995451f * g + 0.1073969566f * b);
-    float s = cube_root(0.0883024619f * r + 0.2817188376f * g + 0.6299787005f * b);
-    return Lab{0.2104542553f * l + 0.7936177850f * m - 0.0040720468f * s,
-               1.9779984951f * l - 2.4285922050f * m + 0.4505937099f * s,
-               0.0259040371f * l + 0.7827717662f * m - 0.8086757660f * s};
+    const auto [l, a, bb] = oklab_of_linear(r, g, b);
+    return {l, a, bb};
 }
 
 Lab oklab_from_srgb(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
@@ -67,24 +78,12 @@ Lab oklab_from_srgb(std::uint8_t red, std::uint8_t green, std::uint8_t blue) {
 }
 
 void oklab_from_srgb(const std::uint8_t* const rgb[4], Lab out[4]) {
-    using lanes::F4;
-    using lanes::splat;
     float part[3][4];
     for (int i = 0; i < 4; ++i)
         for (int c = 0; c < 3; ++c) part[c][i] = linear[rgb[i][c]];
-    const F4 r = lanes::load(part[0]), g = lanes::load(part[1]), b = lanes::load(part[2]);
-    const F4 l =
-        cube_root(splat(0.4122214708f) * r + splat(0.5363325363f) * g + splat(0.0514459929f) * b);
-    const F4 m =
-        cube_root(splat(0.2119034982f) * r + splat(0.6806995451f) * g + splat(0.1073969566f) * b);
-    const F4 s =
-        cube_root(splat(0.0883024619f) * r + splat(0.2817188376f) * g + splat(0.6299787005f) * b);
-    lanes::store(part[0],
-                 splat(0.2104542553f) * l + splat(0.7936177850f) * m - splat(0.0040720468f) * s);
-    lanes::store(part[1],
-                 splat(1.9779984951f) * l - splat(2.4285922050f) * m + splat(0.4505937099f) * s);
-    lanes::store(part[2],
-                 splat(0.0259040371f) * l + splat(0.7827717662f) * m - splat(0.8086757660f) * s);
+    const auto lab =
+        oklab_of_linear(lanes::load(part[0]), lanes::load(part[1]), lanes::load(part[2]));
+    for (int c = 0; c < 3; ++c) lanes::store(part[c], lab[static_cast<std::size_t>(c)]);
     for (int i = 0; i < 4; ++i) out[i] = {part[0][i], part[1][i], part[2][i]};
 }
 
