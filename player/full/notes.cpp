@@ -17,11 +17,6 @@ const inst_header* header_of(const FullChannel& ch) {
     return ch.ins != nullptr ? ch.ins->iheader : nullptr;
 }
 
-bool volume_envelope_on(const FullChannel& ch) {
-    const inst_header* ih = header_of(ch);
-    return ih != nullptr && EnvelopePoints(*ih, false).on();
-}
-
 bool is_note_delay(std::uint8_t effect, std::uint8_t param) {
     return effect == fx::extended && (param >> 4) == fx::ext::note_delay && (param & 0x0F) != 0;
 }
@@ -125,12 +120,11 @@ void FullReplay::reset_volumes(FullChannel& ch) {
 
 void FullReplay::key_off(FullChannel& ch) {
     ch.key_off = true;
-    const inst_header* ih = header_of(ch);
-    if (ih != nullptr && EnvelopePoints(*ih, false).on()) {
+    if (ch.volume_envelope_on) {
         // Held at the sustain point, the counter has passed the point: it is put back one before
         // it so that the next step reaches it and moves on. The panning envelope is not put back,
         // so a panning sustain already reached holds for good (kept as the tracker has it).
-        EnvelopePoints ve(*ih, false);
+        const EnvelopePoints ve(*ch.ins->iheader, false);
         if (ch.volume_envelope.tick >= ve.x(ch.volume_envelope.point))
             ch.volume_envelope.tick =
                 static_cast<std::uint16_t>(ve.x(ch.volume_envelope.point) - 1);
@@ -186,7 +180,7 @@ void FullReplay::take_cell(FullChannel& ch, const Cell& cell) {
             // K00: the note and the instrument beside it are ignored, but for one thing: with an
             // instrument number the volume is not cut where there is no volume envelope, and
             // the note fades out instead (kept as the tracker has it).
-            if (ins != 0 && !volume_envelope_on(ch))
+            if (ins != 0 && !ch.volume_envelope_on)
                 ch.key_off = true;
             else
                 key_off(ch);
@@ -219,7 +213,7 @@ void FullReplay::delayed_note(FullChannel& ch) {
     const bool off = ch.cell.note == key_off_note;
     start_note(ch, ch.cell.note, 0, 0);
     // Alone in its cell, without a volume envelope, it is a plain key-off: the cut stands.
-    if (off && ch.cell.instrument == 0 && ch.volume_column == 0 && !volume_envelope_on(ch)) return;
+    if (off && ch.cell.instrument == 0 && ch.volume_column == 0 && !ch.volume_envelope_on) return;
     if (ch.cell.instrument != 0 || off) reset_volumes(ch);
     trigger_instrument(ch);
     std::uint8_t v = ch.volume_column;
