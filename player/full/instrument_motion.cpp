@@ -49,8 +49,8 @@ int auto_vibrato_wave(int type, std::uint8_t position) {
     }
 }
 
+// Only for an instrument whose automatic vibrato has a depth (auto_vibrato_on).
 std::int32_t auto_vibrato(FullChannel& ch, const inst_header& ih) {
-    if (ih.vib_depth == 0) return 0;
     std::uint32_t amplitude = ch.auto_vibrato_amplitude;
     if (ch.auto_vibrato_sweep > 0) {
         // The sweep grows only until the key is released (kept as the tracker has it).
