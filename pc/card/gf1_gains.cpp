@@ -1,6 +1,5 @@
 #include "pc/card/gf1_gains.h"
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>

@@ -1,9 +1,7 @@
 #include "player/full/periods.h"
-#include "pc/bit_copy.h"
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
