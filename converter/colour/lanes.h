@@ -63,12 +63,9 @@ inline F4 operator-(F4 a) {
 inline F4 sqrt(F4 a) {
     return {_mm_sqrt_ps(a.v)};
 }
-// Not for NaNs: which of the two comes back then differs from std::max and std::min.
+// Not for NaNs: which of the two comes back then differs from std::max.
 inline F4 max(F4 a, F4 b) {
     return {_mm_max_ps(a.v, b.v)};
-}
-inline F4 min(F4 a, F4 b) {
-    return {_mm_min_ps(a.v, b.v)};
 }
 inline M4 operator<(F4 a, F4 b) {
     return {_mm_cmplt_ps(a.v, b.v)};
@@ -81,9 +78,6 @@ inline M4 operator<=(F4 a, F4 b) {
 }
 inline M4 operator&(M4 a, M4 b) {
     return {_mm_and_ps(a.v, b.v)};
-}
-inline M4 operator|(M4 a, M4 b) {
-    return {_mm_or_ps(a.v, b.v)};
 }
 inline M4 operator~(M4 a) {
     return {_mm_xor_ps(a.v, _mm_castsi128_ps(_mm_set1_epi32(-1)))};
@@ -183,9 +177,6 @@ inline F4 sqrt(F4 a) {
 inline F4 max(F4 a, F4 b) {
     return each(a, b, [](float x, float y) { return x > y ? x : y; });
 }
-inline F4 min(F4 a, F4 b) {
-    return each(a, b, [](float x, float y) { return x < y ? x : y; });
-}
 inline M4 operator<(F4 a, F4 b) {
     return compare(a, b, [](float x, float y) { return x < y; });
 }
@@ -197,9 +188,6 @@ inline M4 operator<=(F4 a, F4 b) {
 }
 inline M4 operator&(M4 a, M4 b) {
     return {{a.v[0] && b.v[0], a.v[1] && b.v[1], a.v[2] && b.v[2], a.v[3] && b.v[3]}};
-}
-inline M4 operator|(M4 a, M4 b) {
-    return {{a.v[0] || b.v[0], a.v[1] || b.v[1], a.v[2] || b.v[2], a.v[3] || b.v[3]}};
 }
 inline M4 operator~(M4 a) {
     return {{!a.v[0], !a.v[1], !a.v[2], !a.v[3]}};
