@@ -21,8 +21,7 @@ void Replay::publish_row_status() {
         // any but the first, was.
         const bool named = ch.last_note != 0 || ch.inst_no != 0;
         s.channel[n] = {ch.last_note, static_cast<std::uint8_t>(named ? ch.inst_no + 1 : 0),
-                        ch.volume,
-                        static_cast<std::uint8_t>(std::clamp(voice_pan[n] * 4, 0, 255))};
+                        ch.volume, static_cast<std::uint8_t>(std::clamp(voice_pan[n] * 4, 0, 255))};
     }
 }
 

@@ -12,7 +12,6 @@
 
 namespace {
 
-
 using testing_support::channel_of;
 using testing_support::FreshMachine;
 using testing_support::tone_frequency;

@@ -149,8 +149,8 @@ TEST_F(FullPitch, VolumeColumnVibratoFromTheFirstTickAndBackAfter) {
     // A4: speed 16; B8 and B0: vibrato at depth 8, then at the depth kept.
     load(full_song({{{C4, 1, 0xA4}}, {{0, 0, 0xB8}}, {{0, 0, 0xB0}}, {}}));
     rows(1);
-    const std::int32_t expected[] = {4608, 4608, 4632, 4653, 4666, 4671,  // phases 0 to 80
-                                     4666, 4666, 4653, 4632, 4608, 4584,  // 80 again, on to 144
+    const std::int32_t expected[] = {4608, 4608, 4632, 4653, 4666, 4671, // phases 0 to 80
+                                     4666, 4666, 4653, 4632, 4608, 4584, // 80 again, on to 144
                                      4608};
     for (std::int32_t period : expected) {
         tick();

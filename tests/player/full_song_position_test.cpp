@@ -148,8 +148,10 @@ TEST_F(FullPosition, TheSongWalkVisitsWhatThePlayReads) {
     for (const Case& c : cases) {
         load(c.song);
         std::vector<std::pair<int, int>> walked;
-        const korvan::info::WalkResult walk = korvan::info::walk_song(
-            song_data(), [&](const korvan::info::RowVisit& v) { walked.emplace_back(v.order, v.row); });
+        const korvan::info::WalkResult walk =
+            korvan::info::walk_song(song_data(), [&](const korvan::info::RowVisit& v) {
+                walked.emplace_back(v.order, v.row);
+            });
         std::vector<std::pair<int, int>> read;
         double seconds = 0;
         while (read.size() < walked.size() || (song.timer != 1 || song.repeating())) {
