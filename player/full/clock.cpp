@@ -51,7 +51,8 @@ void FullReplay::full_timer_rtn() {
     const double now = s.next, ideal_now = s.ideal_next;
     s.next = now + s.reload;
     if (--s.interrupts_left <= 0) {
-        replay_tick();
+        replay_tick((now - s.last_tick) / input_clock_hz);
+        s.last_tick = now;
         choose_division();
         s.interrupts_left = s.interrupts_per_tick;
     }

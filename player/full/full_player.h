@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 
 #include "player/clock/timer.h"
 #include "player/full/full_state.h"
@@ -40,8 +41,9 @@ public:
     // themselves.
     void prepare_song();
     // One tick of the song, as the timer interrupt runs it: the row or the effects, the
-    // instruments' motion, then the voice step.
-    void replay_tick();
+    // instruments' motion, then the voice step. `seconds`: how long the card has played since
+    // the last tick (tests that tick by hand let none pass).
+    void replay_tick(double seconds = 0.0);
 
     // The timer interrupt of the full replay: one tick per interrupt (or per few, at tempos below
     // 50), the timer chip reprogrammed so that ticks fall at the song's exact tempo.
@@ -59,7 +61,7 @@ public:
     // click.
     // Every voice free and silent; channel n on voice n.
     void reset_voices();
-    void voice_step();
+    void voice_step(double seconds);
     // The card level (12-bit, a multiple of 16) for a loudness of 0..1 at the master volume.
     std::uint16_t card_level(double loudness) const;
     // Card memory after each sample's loop end (or end) holds what the card's interpolation
@@ -99,6 +101,7 @@ private:
         std::uint32_t reload = 0;
         int interrupts_per_tick = 1;
         int interrupts_left = 1;
+        double last_tick = 0; // when the last tick came
     };
     ClockState clock_state;
     double tick_clocks() const;
@@ -142,7 +145,10 @@ private:
         std::uint16_t level = 0;
         int pan = -1;
         std::uint32_t control = ~0u; // the frequency control written, none yet
+        // Card frames its last ramp may still take; until one is made, not known.
+        double ramp_frames = std::numeric_limits<double>::infinity();
     };
+    void ramp_voice(int v, std::uint16_t from, std::uint16_t to, std::uint8_t rate);
     CardVoice voices[max_channels];
     int channel_voice[max_channels]{};
     // Each channel's loudness and period as last turned into a card level and a frequency

@@ -120,12 +120,12 @@ void FullReplay::prepare_song() {
     publish_full_status();
 }
 
-void FullReplay::replay_tick() {
+void FullReplay::replay_tick(double seconds) {
     if (song.stopped) {
         // Speed 0 stops the song: every voice fades out, and nothing moves any more.
         if (song_over == 1) return;
         for (int c = 0; c < song.channels; ++c) channels[c].sounding = false;
-        voice_step();
+        voice_step(seconds);
         song_over = 1;
         status.stopped = true;
         return;
@@ -144,7 +144,7 @@ void FullReplay::replay_tick() {
         }
     }
     if (song.timer == 1 && !song.stopped) next_position();
-    voice_step();
+    voice_step(seconds);
     if (row_news) publish_full_status();
 }
 

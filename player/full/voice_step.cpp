@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 
 #include "pc/bit_copy.h"
 #include "player/full/full_player.h"
@@ -128,11 +129,28 @@ std::uint8_t FullReplay::rate_for(int from, int to, bool quick) {
     return rate;
 }
 
+namespace {
+
+// Card frames that a ramp over `distance` levels takes at `rate`.
+double ramp_card_frames(int distance, std::uint8_t rate) {
+    return double(distance) * double(1 << (3 * (rate >> 6))) / std::max(1, rate & 0x3F);
+}
+
+} // namespace
+
+// When the voice's last ramp has surely ended where this one starts, the driver need not stop it
+// and set the volume again.
+void FullReplay::ramp_voice(int v, std::uint16_t from, std::uint16_t to, std::uint8_t rate) {
+    CardVoice& cv = voices[v];
+    UltraRampVolume(v, from, to, rate, cv.ramp_frames <= 0.0 && from == cv.level);
+    cv.ramp_frames = ramp_card_frames(std::abs(to - from), rate);
+    cv.level = to;
+}
+
 void FullReplay::move_level(int v, std::uint16_t level, bool quick) {
     CardVoice& cv = voices[v];
     if (cv.level == level) return;
-    UltraRampVolume(v, cv.level, level, rate_for(cv.level, level, quick));
-    cv.level = level;
+    ramp_voice(v, cv.level, level, rate_for(cv.level, level, quick));
 }
 
 void FullReplay::set_voice_pan(int v, int position) {
@@ -165,9 +183,7 @@ bool FullReplay::end_fade(int c, const FullChannel& ch, std::uint32_t control) {
     const int to = std::max(0, std::min<int>(from, level_of(c, ch.final_volume)) - depth) & ~15;
     if (to == from) return true;
     const double frames = std::max(frames_left - early, 16.0);
-    UltraRampVolume(v, voices[v].level, static_cast<std::uint16_t>(to),
-                    rate_over(from - to, frames));
-    voices[v].level = static_cast<std::uint16_t>(to);
+    ramp_voice(v, voices[v].level, static_cast<std::uint16_t>(to), rate_over(from - to, frames));
     return true;
 }
 
@@ -264,8 +280,8 @@ void FullReplay::start_voice(int c, FullChannel& ch) {
     set_voice_pan(v, pan_position(ch.final_pan));
     const std::uint16_t level = level_of(c, ch.final_volume);
     const auto from = static_cast<std::uint16_t>(std::max(0, level - attack_depth) & ~15);
-    UltraRampVolume(v, from, level, attack_rate);
-    voices[v].level = level;
+    voices[v].ramp_frames = std::numeric_limits<double>::infinity(); // priming set the volume
+    ramp_voice(v, from, level, attack_rate);
     ch.sounding = true;
     silent_channels &= ~(1u << c);
     ch.sample_position = ch.start_offset;
@@ -294,9 +310,12 @@ void FullReplay::reset_voices() {
     }
 }
 
-void FullReplay::voice_step() {
+void FullReplay::voice_step(double seconds) {
+    // The card runs a little faster than this count, so a ramp counted out has ended.
+    const double card_frames = card_frames_per_second * seconds;
     for (int v = 0; v < max_channels; ++v) {
         if (voices[v].fading > 0 && --voices[v].fading == 0) UltraStopVoice(v);
+        voices[v].ramp_frames -= card_frames;
     }
     // Which channels start a note this tick and which are silent, for the search for a free
     // voice, kept as the channels are gone through.

@@ -128,8 +128,10 @@ public:
     // Sets the current volume to `from` and lets the card ramp it to `to` (12-bit levels up to
     // 0xFF0; the ramp's limits keep their upper 8 bits) at `rate`, the ramp-rate register: a step
     // of bits 0..5 levels every 1, 8, 64 or 512 card frames by bits 6..7. Equal levels set the
-    // volume and leave the ramp stopped.
-    void UltraRampVolume(std::int32_t voice, word from, word to, std::uint8_t rate);
+    // volume and leave the ramp stopped. `resting`: the voice's last ramp has surely ended at
+    // `from`, so the volume stands there with the ramp stopped, and neither is written again.
+    void UltraRampVolume(std::int32_t voice, word from, word to, std::uint8_t rate,
+                         bool resting = false);
     void UltraSetDirectVolume(std::int32_t voice, std::int32_t index);
     void UltraSetFrequency(std::int32_t voice, dword speed_hz);
     std::uint8_t UltraPrimeVoice(std::int32_t voice, dword begin, dword start, dword end,

@@ -117,19 +117,30 @@ void Gf1Driver::UltraSetLinearVolume(std::int32_t voice, std::int32_t index) {
     write_byte_register(gf1_reg::ramp_control, 0);
 }
 
-void Gf1Driver::UltraRampVolume(std::int32_t voice, word from, word to, std::uint8_t rate) {
+void Gf1Driver::UltraRampVolume(std::int32_t voice, word from, word to, std::uint8_t rate,
+                                bool resting) {
     from = std::min<word>(from, 0xFF0);
     to = std::min<word>(to, 0xFF0);
-    select_card_voice(voice);
-    write_byte_register(gf1_reg::ramp_control, stopped_bits);
-    write_word_register(gf1_reg::current_volume, static_cast<word>(from << 4));
-    if (from == to) return;
+    if (resting && from == to) return;
+    // A ramp is made every tick on most voices: its writes go out as one run.
+    dos::OutputRun run(dos);
+    auto write_byte = [&](std::uint8_t reg, std::uint8_t value) {
+        run.outp(static_cast<unsigned>(_gf1_data.reg_select), reg);
+        run.outp(static_cast<unsigned>(_gf1_data.data_hi), value);
+    };
+    run.outp(static_cast<unsigned>(_gf1_data.voice_select), static_cast<std::uint8_t>(voice));
+    if (!resting) {
+        write_byte(gf1_reg::ramp_control, stopped_bits);
+        run.outp(static_cast<unsigned>(_gf1_data.reg_select), gf1_reg::current_volume);
+        run.outpw(static_cast<unsigned>(_gf1_data.data_low), static_cast<word>(from << 4));
+        if (from == to) return;
+    }
     // A step of 0 would never move.
     if ((rate & 0x3F) == 0) rate |= 1;
-    write_byte_register(gf1_reg::ramp_rate, rate);
-    write_byte_register(gf1_reg::ramp_start, static_cast<std::uint8_t>(std::min(from, to) >> 4));
-    write_byte_register(gf1_reg::ramp_end, static_cast<std::uint8_t>(std::max(from, to) >> 4));
-    write_byte_register(gf1_reg::ramp_control, to < from ? gf1_control::backwards : 0);
+    write_byte(gf1_reg::ramp_rate, rate);
+    write_byte(gf1_reg::ramp_start, static_cast<std::uint8_t>(std::min(from, to) >> 4));
+    write_byte(gf1_reg::ramp_end, static_cast<std::uint8_t>(std::max(from, to) >> 4));
+    write_byte(gf1_reg::ramp_control, to < from ? gf1_control::backwards : 0);
 }
 
 void Gf1Driver::UltraSetDirectVolume(std::int32_t voice, std::int32_t index) {

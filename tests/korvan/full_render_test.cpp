@@ -3,6 +3,7 @@
 // does not have (loops that wrap smoothly, notes that take over without a jump).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -146,6 +147,38 @@ TEST_F(FullRender, NewNotesTakeOverWithoutAClick) {
     std::vector<float> left = channel_of(sound.samples, 0);
     left.erase(left.begin(), left.begin() + 480);
     EXPECT_LT(largest_kink(left), 0.1);
+    shut_down();
+}
+
+// A volume change after the note's rise has ended: the voice's volume stands where the rise took
+// it, so the ramp down starts there without the driver stopping the old ramp or setting the volume
+// again.
+TEST_F(FullRender, ARampAfterOneThatEndedStartsWhereTheVolumeStands) {
+    std::vector<xm::Row> rows(4);
+    rows[0] = {{xm::note("C-4"), 1}};
+    rows[1] = {{0, 0, 0x30}}; // volume 32
+    load(one_instrument_song(rows, 6, 125));
+    start_full();
+    std::vector<float> out(2 * 48000);
+    // Row 0's six ticks of 20 ms, up to just before row 1's first.
+    machine().run(out.data(), 5700, 48000);
+    pc::PortLog writes;
+    machine().bus.set_recorder(&writes);
+    machine().run(out.data(), machine().frames_to_next_interrupt(48000), 48000);
+    machine().bus.set_recorder(nullptr);
+    auto selects = [&](std::uint8_t reg) {
+        return std::count_if(writes.accesses.begin(), writes.accesses.end(), [&](const auto& a) {
+            return a.port == 0x323 && a.direction == pc::PortDirection::Out && a.value == reg;
+        });
+    };
+    EXPECT_EQ(selects(0x06), 1); // the ramp's rate
+    EXPECT_EQ(selects(0x09), 0); // no volume set
+    EXPECT_EQ(selects(0x0D), 1); // the ramp started, not stopped first
+    const pc::Gf1VoiceState v = card().voice(voice_of_channel(0));
+    EXPECT_EQ(v.volume >> 4, 3616); // where the rise ended
+    EXPECT_EQ(v.ramp_start << 4, 3360);
+    EXPECT_EQ(v.ramp_end << 4, 3616);
+    EXPECT_EQ(v.ramp_control, 0x40); // running, falling
     shut_down();
 }
 
