@@ -107,7 +107,11 @@ public:
 
     // Ports first..last (inclusive) now reach the device; nullptr detaches them.
     void attach(std::uint16_t first, std::uint16_t last, PortDevice* device) {
-        for (unsigned p = first; p <= last; ++p) devices_[p] = device;
+        for (unsigned p = first; p <= last; ++p) devices_[p].device = device;
+        // The ports beside them may have lost ports of their device, or gained some.
+        if (first > 0) note_neighbours(static_cast<std::uint16_t>(first - 1));
+        note_neighbours(first);
+        if (last < 0xFFFF) note_neighbours(static_cast<std::uint16_t>(last + 1));
     }
     void detach_all() { devices_ = DeviceTable(); }
 
@@ -191,43 +195,54 @@ private:
         }
         std::size_t first = 0;
         while (first < count) {
-            // The ports next to the first one that reach the same device: the device takes the
-            // writes that follow as long as they stay within them.
-            const std::uint16_t port = writes[first].port;
-            PortDevice* device = devices_[port];
-            if (!device) {
+            // The device takes the writes that follow as long as they stay within the ports next
+            // to the first one that reach it.
+            const Attached& at = devices_[writes[first].port];
+            if (!at.device) {
                 ++first;
                 continue;
             }
-            PortRange ports{port, port};
-            while (ports.first > 0 && devices_[ports.first - 1u] == device) --ports.first;
-            while (ports.last < 0xFFFF && devices_[ports.last + 1u] == device) ++ports.last;
-            first += device->out_burst(writes + first, count - first, ports);
+            first += at.device->out_burst(writes + first, count - first, at.ports);
         }
+    }
+
+    // Each of the ports next to each other that reach the same device as `port` learns them all.
+    void note_neighbours(std::uint16_t port) {
+        PortDevice* device = devices_[port].device;
+        if (!device) return; // nothing is delivered there
+        PortRange ports{port, port};
+        while (ports.first > 0 && devices_[ports.first - 1u].device == device) --ports.first;
+        while (ports.last < 0xFFFF && devices_[ports.last + 1u].device == device) ++ports.last;
+        for (unsigned p = ports.first; p <= ports.last; ++p) devices_[p].ports = ports;
     }
 
     void out8_held(std::uint16_t port, std::uint8_t value) {
         if (recorder_) recorder_->record({time_, port, 8, PortDirection::Out, value});
-        if (PortDevice* d = devices_[port]) d->out8(port, value);
+        if (PortDevice* d = devices_[port].device) d->out8(port, value);
     }
     void out16_held(std::uint16_t port, std::uint16_t value) {
         if (recorder_) recorder_->record({time_, port, 16, PortDirection::Out, value});
-        if (PortDevice* d = devices_[port]) d->out16(port, value);
+        if (PortDevice* d = devices_[port].device) d->out16(port, value);
     }
     std::uint8_t in8_held(std::uint16_t port) {
-        PortDevice* d = devices_[port];
+        PortDevice* d = devices_[port].device;
         std::uint8_t value = d ? d->in8(port) : 0xFF; // nothing answers: the bus floats high
         if (recorder_) recorder_->record({time_, port, 8, PortDirection::In, value});
         return value;
     }
 
     static constexpr std::size_t run_capacity = 4096;
-    // Which device answers each port: a table of nullptr until devices attach.
+    // Which device answers each port, and the ports next to it that reach the same device: a
+    // table of nullptr until devices attach.
+    struct Attached {
+        PortDevice* device;
+        PortRange ports;
+    };
     class DeviceTable {
     public:
-        DeviceTable() : pages_(0x10000 * sizeof(PortDevice*)) {}
-        PortDevice*& operator[](std::size_t port) {
-            return reinterpret_cast<PortDevice**>(pages_.data())[port];
+        DeviceTable() : pages_(0x10000 * sizeof(Attached)) {}
+        Attached& operator[](std::size_t port) {
+            return reinterpret_cast<Attached*>(pages_.data())[port];
         }
 
     private:

@@ -98,6 +98,8 @@ TEST(PortBus, AWriteRunDeliversExactlyWhatSingleWritesWould) {
         {"one device at two apart ranges", {{0x300, 1, 8}, {0x320, 2, 8}, {0x303, 3, 8}}},
         {"ports nobody answers in between", {{0x2FF, 1, 8}, {0x300, 2, 8}, {0x400, 3, 8}}},
         {"the last port of the bus", {{0xFFFF, 7, 8}, {0x300, 8, 8}}},
+        {"a device attached among another's ports",
+         {{0x302, 1, 8}, {0x304, 2, 8}, {0x306, 3, 16}, {0x303, 4, 16}, {0x305, 5, 8}}},
         {"longer than a run holds", long_one},
     };
     for (const auto& [what, writes] : cases) {
@@ -107,12 +109,13 @@ TEST(PortBus, AWriteRunDeliversExactlyWhatSingleWritesWould) {
         for (int way = 0; way < 2; ++way) {
             pc::Cpu cpu;
             pc::PortBus bus{cpu};
-            WordDevice first(1), second(2), last(3);
-            for (WordDevice* d : {&first, &second, &last}) d->seen = &seen[way];
+            WordDevice first(1), second(2), last(3), among(4);
+            for (WordDevice* d : {&first, &second, &last, &among}) d->seen = &seen[way];
             bus.attach(0x300, 0x307, &first);
             bus.attach(0x320, 0x323, &first);
             bus.attach(0x310, 0x317, &second);
             bus.attach(0xFFFF, 0xFFFF, &last);
+            bus.attach(0x304, 0x305, &among); // first keeps 0x300..0x303 and 0x306..0x307
             bus.set_recorder(&logs[way]);
             bus.set_time(99);
             auto each = [&](const std::function<void(const Write&)>& send) {
