@@ -46,18 +46,33 @@ std::uint8_t order_loop(dword& start, dword& end, std::uint8_t mode) {
 
 constexpr std::uint8_t stopped_bits = gf1_control::stopped | gf1_control::stop;
 
+// The writes that select a voice and set its registers, through `out`: the platform's ports one
+// access at a time, or a run of them (dos::OutputRun).
+template <class Out>
+void select_voice_on(Out& out, const ULTRA_DATA& ports, std::int32_t voice) {
+    out.outp(static_cast<unsigned>(ports.voice_select), static_cast<std::uint8_t>(voice));
+}
+template <class Out>
+void write_byte_on(Out& out, const ULTRA_DATA& ports, std::uint8_t reg, std::uint8_t value) {
+    out.outp(static_cast<unsigned>(ports.reg_select), reg);
+    out.outp(static_cast<unsigned>(ports.data_hi), value);
+}
+template <class Out>
+void write_word_on(Out& out, const ULTRA_DATA& ports, std::uint8_t reg, word value) {
+    out.outp(static_cast<unsigned>(ports.reg_select), reg);
+    out.outpw(static_cast<unsigned>(ports.data_low), value);
+}
+
 } // namespace
 
 void Gf1Driver::select_card_voice(std::int32_t voice) {
-    dos.outp(static_cast<unsigned>(_gf1_data.voice_select), static_cast<std::uint8_t>(voice));
+    select_voice_on(dos, _gf1_data, voice);
 }
 void Gf1Driver::write_byte_register(std::uint8_t reg, std::uint8_t value) {
-    dos.outp(static_cast<unsigned>(_gf1_data.reg_select), reg);
-    dos.outp(static_cast<unsigned>(_gf1_data.data_hi), value);
+    write_byte_on(dos, _gf1_data, reg, value);
 }
 void Gf1Driver::write_word_register(std::uint8_t reg, word value) {
-    dos.outp(static_cast<unsigned>(_gf1_data.reg_select), reg);
-    dos.outpw(static_cast<unsigned>(_gf1_data.data_low), value);
+    write_word_on(dos, _gf1_data, reg, value);
 }
 
 // A card byte address in the register pair: bits 7 and up in the high part (16 bits of it, so
@@ -124,23 +139,20 @@ void Gf1Driver::UltraRampVolume(std::int32_t voice, word from, word to, std::uin
     if (resting && from == to) return;
     // A ramp is made every tick on most voices: its writes go out as one run.
     dos::OutputRun run(dos);
-    auto write_byte = [&](std::uint8_t reg, std::uint8_t value) {
-        run.outp(static_cast<unsigned>(_gf1_data.reg_select), reg);
-        run.outp(static_cast<unsigned>(_gf1_data.data_hi), value);
-    };
-    run.outp(static_cast<unsigned>(_gf1_data.voice_select), static_cast<std::uint8_t>(voice));
+    select_voice_on(run, _gf1_data, voice);
     if (!resting) {
-        write_byte(gf1_reg::ramp_control, stopped_bits);
-        run.outp(static_cast<unsigned>(_gf1_data.reg_select), gf1_reg::current_volume);
-        run.outpw(static_cast<unsigned>(_gf1_data.data_low), static_cast<word>(from << 4));
+        write_byte_on(run, _gf1_data, gf1_reg::ramp_control, stopped_bits);
+        write_word_on(run, _gf1_data, gf1_reg::current_volume, static_cast<word>(from << 4));
         if (from == to) return;
     }
     // A step of 0 would never move.
     if ((rate & 0x3F) == 0) rate |= 1;
-    write_byte(gf1_reg::ramp_rate, rate);
-    write_byte(gf1_reg::ramp_start, static_cast<std::uint8_t>(std::min(from, to) >> 4));
-    write_byte(gf1_reg::ramp_end, static_cast<std::uint8_t>(std::max(from, to) >> 4));
-    write_byte(gf1_reg::ramp_control, to < from ? gf1_control::backwards : 0);
+    write_byte_on(run, _gf1_data, gf1_reg::ramp_rate, rate);
+    write_byte_on(run, _gf1_data, gf1_reg::ramp_start,
+                  static_cast<std::uint8_t>(std::min(from, to) >> 4));
+    write_byte_on(run, _gf1_data, gf1_reg::ramp_end,
+                  static_cast<std::uint8_t>(std::max(from, to) >> 4));
+    write_byte_on(run, _gf1_data, gf1_reg::ramp_control, to < from ? gf1_control::backwards : 0);
 }
 
 void Gf1Driver::UltraSetDirectVolume(std::int32_t voice, std::int32_t index) {
