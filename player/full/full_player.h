@@ -145,9 +145,12 @@ private:
         std::uint16_t level = 0;
         int pan = -1;
         std::uint32_t control = ~0u; // the frequency control written, none yet
-        // Card frames its last ramp may still take; until one is made, not known.
-        double ramp_frames = std::numeric_limits<double>::infinity();
+        // When its last ramp has surely ended, in card frames played (card_frames); until one
+        // is made, not known.
+        double ramp_ends = std::numeric_limits<double>::infinity();
     };
+    // The card frames played since the song started, counted a little short of the card's own.
+    double card_frames = 0.0;
     void ramp_voice(int v, std::uint16_t from, std::uint16_t to, std::uint8_t rate);
     CardVoice voices[max_channels];
     int channel_voice[max_channels]{};

@@ -144,8 +144,8 @@ double ramp_card_frames(int distance, std::uint8_t rate) {
 // and set the volume again.
 void FullReplay::ramp_voice(int v, std::uint16_t from, std::uint16_t to, std::uint8_t rate) {
     CardVoice& cv = voices[v];
-    UltraRampVolume(v, from, to, rate, cv.ramp_frames <= 0.0 && from == cv.level);
-    cv.ramp_frames = ramp_card_frames(std::abs(to - from), rate);
+    UltraRampVolume(v, from, to, rate, cv.ramp_ends <= card_frames && from == cv.level);
+    cv.ramp_ends = card_frames + ramp_card_frames(std::abs(to - from), rate);
     cv.level = to;
 }
 
@@ -282,7 +282,7 @@ void FullReplay::start_voice(int c, FullChannel& ch) {
     set_voice_pan(v, pan_position(ch.final_pan));
     const std::uint16_t level = level_of(c, ch.final_volume);
     const auto from = static_cast<std::uint16_t>(std::max(0, level - attack_depth) & ~15);
-    voices[v].ramp_frames = std::numeric_limits<double>::infinity(); // priming set the volume
+    voices[v].ramp_ends = std::numeric_limits<double>::infinity(); // priming set the volume
     ramp_voice(v, from, level, attack_rate);
     ch.sounding = true;
     silent_channels &= ~(1u << c);
@@ -314,10 +314,9 @@ void FullReplay::reset_voices() {
 
 void FullReplay::voice_step(double seconds) {
     // The card runs a little faster than this count, so a ramp counted out has ended.
-    const double card_frames = card_frames_per_second * seconds;
+    card_frames += card_frames_per_second * seconds;
     for (int v = 0; v < max_channels; ++v) {
         if (voices[v].fading > 0 && --voices[v].fading == 0) UltraStopVoice(v);
-        voices[v].ramp_frames -= card_frames;
     }
     // Which channels start a note this tick and which are silent, for the search for a free
     // voice, kept as the channels are gone through.
